@@ -134,6 +134,8 @@ int32_t TUtils::ParseInt(std::string& S) { return ReadInteger(Trim(Parse(S, ",")
 
 TReal TUtils::PrivPi(TReal Angle) {
   if (!std::isfinite(Angle)) return Angle;  // no whole number of turns brings it into range
+  // Far-off angles are brought near first, so the loops below run at most a few times.
+  if (std::fabs(Angle) > 64 * kPi) Angle = std::fmod(Angle, 2 * kPi);
   while (Angle > kPi) Angle -= 2 * kPi;
   while (Angle < -kPi) Angle += 2 * kPi;
   if (Angle < -kPi + 1e-5L) Angle = kPi;

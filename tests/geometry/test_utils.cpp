@@ -77,6 +77,10 @@ TEST(Utils, PrivPi) {
   };
   for (const auto& C : Cases) EXPECT_NEAR((double)TUtils::PrivPi(C.In), (double)C.Want, 1e-15) << (double)C.In;
   EXPECT_EQ(TUtils::PrivPi(-kPi + 2e-5L), -kPi + 2e-5L);  // unchanged, bit for bit
+  // Huge angles end in range instead of looping for ages.
+  const TReal Huge = TUtils::PrivPi(1e25L);
+  EXPECT_LE(Huge, kPi);
+  EXPECT_GE(Huge, -kPi);
 }
 
 TEST(Utils, StartDirIsFolderOfExecutable) {

@@ -1,0 +1,3 @@
+#include "model/uPuzzleHeader.h"
+
+void TPuzzleHeader::Clear() { *this = TPuzzleHeader(); }

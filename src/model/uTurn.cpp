@@ -1,0 +1,2 @@
+// TTurn holds data only; this unit keeps the header compiling on its own.
+#include "model/uTurn.h"
