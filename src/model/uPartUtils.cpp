@@ -1,0 +1,172 @@
+#include "model/uPartUtils.h"
+
+#include <cmath>
+
+#include "geometry/uGeometryUtils.h"
+#include "model/uFaceUtils.h"
+
+namespace {
+
+// Vertices closer to the cutting plane than this lie in it; much tighter than the face test, so
+// that only edges the cut itself produced are taken for the cap.
+constexpr TReal kInCutPlane = 1.0L / 240000;
+
+// Edges of the new part lying in the cutting plane, as two parallel lists of end points.
+struct TPlaneEdges {
+  std::vector<TVector> Start;
+  std::vector<TVector> End;
+
+  int Count() const { return static_cast<int>(Start.size()); }
+  void Erase(int i) {
+    Start.erase(Start.begin() + i);
+    End.erase(End.begin() + i);
+  }
+};
+
+// Also makes every such edge visible: the cap's mask decides them afterwards.
+TPlaneEdges CollectPlaneEdges(TPart& T, const TPlane& Plane) {
+  std::vector<bool> InPlane(T.Vertices().size());
+  for (size_t v = 0; v < InPlane.size(); ++v)
+    InPlane[v] = std::fabs(PlanePointDistance(Plane, T.Vertices()[v])) <= kInCutPlane;
+  TPlaneEdges Edges;
+  for (const auto& Face : T.Faces())
+    for (int i = 0; i < Face->GetVertexCount(); ++i) {
+      if (!InPlane[Face->GetVertexIndex(i)] || !InPlane[Face->GetVertexIndex(i + 1)]) continue;
+      Edges.Start.push_back(Face->GetVertex(i));
+      Edges.End.push_back(Face->GetVertex(i + 1));
+      Face->SetEdgeVisibility(i, true);
+    }
+  return Edges;
+}
+
+// An edge met both ways lies between two faces kept in the plane's surface (or a face kept in
+// the plane and its neighbour): no cap is needed there.
+void RemoveTwoWayEdges(TPlaneEdges& Edges) {
+  for (int o = Edges.Count() - 2; o >= 0; --o)
+    for (int q = Edges.Count() - 1; q > o; --q)
+      if (Edges.End[o].IsNear(Edges.Start[q]) && Edges.End[q].IsNear(Edges.Start[o])) {
+        Edges.Erase(q);
+        Edges.Erase(o);
+        break;
+      }
+}
+
+int FindEdgeEndingAt(const TPlaneEdges& Edges, const TVector& P) {
+  for (int k = 0; k < Edges.Count(); ++k)
+    if (Edges.End[k].IsNear(P)) return k;
+  return -1;
+}
+
+// Chains the edges backwards (each cap edge runs opposite to a side face's edge) into closed
+// cap faces. A chain that does not close is dropped; its edges stay used.
+void AddCaps(TPart& T, TPlaneEdges& Edges, TColor SliceColor, int32_t InvisibleEdges) {
+  while (Edges.Count() >= 3) {
+    auto Cap = std::make_unique<TFace>(&T.Vertices());
+    Cap->Color = SliceColor;
+    const TVector First = Edges.End[0];
+    TVector Current = Edges.Start[0];
+    Cap->AddVector(First, true);
+    Edges.Erase(0);
+    for (int k = FindEdgeEndingAt(Edges, Current); k >= 0; k = FindEdgeEndingAt(Edges, Current)) {
+      Cap->AddVector(Current, true);
+      Current = Edges.Start[k];
+      Edges.Erase(k);
+    }
+    if (!Current.IsNear(First) || Cap->GetVertexCount() < 3) continue;
+    Cap->CheckFace();
+    if (Cap->GetVertexCount() < 3) continue;
+    T.Faces().push_back(std::move(Cap));
+    if (InvisibleEdges != 0) TPartUtils::ApplyEdgeMask(T, *T.Faces().back(), InvisibleEdges);
+  }
+}
+
+}  // namespace
+
+bool TPartUtils::CutPart(const TPart& Part, const TPlane& Plane, std::vector<std::unique_ptr<TPart>>& NewParts,
+                         TColor SliceColor, int32_t InvisibleEdges) {
+  NewParts.push_back(std::make_unique<TPart>());
+  TPart& T = *NewParts.back();
+  for (const auto& F : Part.Faces()) {
+    switch (F->HalfPlane(Plane)) {
+      case hopOutside:
+        T.NewFace()->Assign(*F);
+        break;
+      case hopInPlane:
+        // A face in the plane belongs to the new piece only when it looks into the cut-off side.
+        if (F->GetNorm().IsNearOpposite(Plane.NormVect)) T.NewFace()->Assign(*F);
+        break;
+      case hopIntersect:
+        TFaceUtils::CutFace(*F, Plane, false, &T.Vertices(), T.Faces());
+        break;
+      case hopInside:
+        break;
+    }
+  }
+  TPlaneEdges Edges = CollectPlaneEdges(T, Plane);
+  RemoveTwoWayEdges(Edges);
+  AddCaps(T, Edges, SliceColor, InvisibleEdges);
+  return true;
+}
+
+void TPartUtils::ApplyEdgeMask(TPart& T, TFace& Cap, int32_t Mask) {
+  const auto Bits = static_cast<uint32_t>(Mask);
+  for (int i = 0; i < Cap.GetVertexCount(); ++i) {
+    const bool Visible = ((Bits >> (i % 32)) & 1u) == 0;
+    Cap.SetEdgeVisibility(i, Visible);
+    const int32_t From = Cap.GetVertexIndex(i);
+    const int32_t To = Cap.GetVertexIndex(i + 1);
+    for (const auto& Face : T.Faces()) {
+      if (Face.get() == &Cap) continue;
+      for (int m = 0; m < Face->GetVertexCount(); ++m)
+        if (Face->GetVertexIndex(m) == To && Face->GetVertexIndex(m + 1) == From) Face->SetEdgeVisibility(m, Visible);
+    }
+  }
+}
+
+bool TPartUtils::CombineParts(const TPart& Part1, const TPart& Part2, TPart& NewPart) {
+  const TFace* Seam1 = nullptr;
+  const TFace* Seam2 = nullptr;
+  for (const auto& F : Part1.Faces()) {
+    if (F->IsColored()) continue;
+    for (const auto& G : Part2.Faces())
+      if (!G->IsColored() && IsOppositeFace(*F, *G)) {
+        Seam2 = G.get();
+        break;
+      }
+    if (Seam2) {
+      Seam1 = F.get();
+      break;
+    }
+  }
+  if (!Seam1) return false;
+
+  std::vector<const TFace*> Unmerged;
+  for (const auto& G : Part2.Faces())
+    if (G.get() != Seam2) Unmerged.push_back(G.get());
+  for (const auto& F : Part1.Faces()) {
+    if (F.get() == Seam1) continue;
+    TFace* Face = NewPart.NewFace();
+    auto Merged = Unmerged.begin();
+    while (Merged != Unmerged.end() && !MergeFaces(*F, **Merged, *Face)) ++Merged;
+    if (Merged != Unmerged.end())
+      Unmerged.erase(Merged);
+    else
+      Face->Assign(*F);
+  }
+  for (const TFace* G : Unmerged) NewPart.NewFace()->Assign(*G);
+  return true;
+}
+
+TFace* TPartUtils::GetNearestFace(const TPart& Part, const TVector& V) {
+  constexpr TReal kFarthest = 1e10L;
+  TFace* Nearest = nullptr;
+  TReal Best = kFarthest;
+  for (const auto& Face : Part.Faces()) {
+    const TReal Distance = std::fabs(Face->GetPlane().DistanceToPoint(V));
+    if (Distance < Best || (!Nearest && Distance == Best)) {
+      Nearest = Face.get();
+      Best = Distance;
+    }
+  }
+  return Nearest;
+}
