@@ -1,0 +1,84 @@
+// TPuzzleBase: the geometric container of a puzzle. It owns the parts, the axes, the textures
+// and the header, and keeps the part-position table: for every axis and every part, the lowest
+// and highest layer of that axis the part reaches. A part's position in FParts is its part
+// number and an axis' position in FAxes its axis number; axes, turns, solved checks and files
+// refer to them by those numbers.
+// The table is a cache: a row is recomputed on the first query after it went stale. Whoever
+// adds, removes, cuts or moves parts or axes outside a turn must call PositionsInvalidate (or
+// CalcPartPositions) before the next turn.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "files/uTexture.h"
+#include "geometry/uMatrix.h"
+#include "model/uAxis.h"
+#include "model/uPart.h"
+#include "model/uPuzzleHeader.h"
+
+// The layers of one axis a part reaches. iFrom == iTo: the part lies inside one layer.
+struct TPartPosition {
+  int32_t iFrom = 0;
+  int32_t iTo = 0;
+};
+
+class TPuzzleBase {
+ public:
+  TPuzzleBase();
+  virtual ~TPuzzleBase();
+  TPuzzleBase(const TPuzzleBase&) = delete;
+  TPuzzleBase& operator=(const TPuzzleBase&) = delete;
+
+  virtual void ClearHeader();
+  // ClearHeader (the overriding one), then frees every texture, part and axis.
+  void Clear();
+  // Every part, then every axis: rotating the whole puzzle on screen rotates the model itself.
+  virtual void Trans(const T4x4Matrix& M);
+  void TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Parts);
+  void TransAxes(const T4x4Matrix& M, const std::vector<TAxis*>& Axes);
+  // All axes of the puzzle.
+  void TransAxes(const T4x4Matrix& M);
+
+  // Marks every axis row of the table stale.
+  void PositionsInvalidate();
+  // Recomputes every axis row now.
+  void CalcPartPositions();
+  // The layers of axis AxisNo that part PartNo reaches; recomputes that axis' row when it is
+  // stale or no longer matches the part count. A part without vertices reaches no layer: its
+  // range is empty (iFrom > iTo).
+  void GetPartPosition(int AxisNo, int PartNo, int32_t& iFrom, int32_t& iTo) const;
+  TPartPosition GetPartPosition(int AxisNo, int PartNo) const;
+  // The whole row of axis AxisNo, indexed by part number, refreshed like GetPartPosition.
+  const std::vector<TPartPosition>& GetAxisPartPositions(int AxisNo) const;
+  // Part numbers whose range on axis AxisNo covers more than one layer, ascending: the only
+  // parts that can glue layers together. Refreshed like GetPartPosition.
+  const std::vector<int32_t>& GetSpanningParts(int AxisNo) const;
+
+  std::vector<std::unique_ptr<TPart>> FParts;
+  std::vector<std::unique_ptr<TAxis>> FAxes;
+  std::vector<std::unique_ptr<TTexture>> FTextures;
+  TPuzzleHeader Header;
+
+ private:
+  // Makes the row of AxisNo current; the table is a cache, hence const.
+  void EnsureAxisRow(int AxisNo) const;
+  void ResizeValidity() const;
+  void CalcAxisPartPositions(int AxisNo) const;
+  // What the positions along one axis are measured against, gathered once per row.
+  struct TAxisFrame {
+    explicit TAxisFrame(const TAxis& Axis);
+    TVector N;  // the axis direction
+    TReal B;    // the base point's distance along it
+    std::vector<TReal> From, To;  // the layer boundaries
+  };
+  static TPartPosition CalcPartPosition(const TAxisFrame& Frame, const TPart& Part);
+
+  // [axis][part]
+  mutable std::vector<std::vector<TPartPosition>> FPartPositions;
+  // [axis]: the spanning parts of that row.
+  mutable std::vector<std::vector<int32_t>> FSpanningParts;
+  // One per axis: whether that row of the table is current.
+  mutable std::vector<bool> FAxesValid;
+};
