@@ -1,0 +1,63 @@
+// check PATH... [--json]: loads every definition document under the paths, one line per file.
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <ostream>
+
+#include "cli/cliCommon.h"
+#include "model/uPuzzle.h"
+
+namespace cli {
+
+namespace {
+
+void Collect(const std::filesystem::path& Path, std::vector<std::string>& Files) {
+  namespace fs = std::filesystem;
+  std::error_code Ec;
+  if (fs::is_directory(Path, Ec)) {
+    std::vector<std::string> Found;
+    for (auto It = fs::recursive_directory_iterator(Path, fs::directory_options::skip_permission_denied, Ec);
+         !Ec && It != fs::recursive_directory_iterator(); It.increment(Ec)) {
+      std::string Ext = It->path().extension().string();
+      std::transform(Ext.begin(), Ext.end(), Ext.begin(), [](unsigned char C) { return std::tolower(C); });
+      if (Ext == ".xml" && It->is_regular_file(Ec)) Found.push_back(It->path().string());
+    }
+    std::sort(Found.begin(), Found.end());
+    Files.insert(Files.end(), Found.begin(), Found.end());
+  } else {
+    Files.push_back(Path.string());
+  }
+}
+
+}  // namespace
+
+int RunCheck(TArgs Args, std::ostream& Out) {
+  const bool Json = Args.Flag("json");
+  const auto Pos = Args.Positionals();
+  if (Pos.empty()) throw TUsageError{"check needs at least one PATH"};
+  std::vector<std::string> Files;
+  for (const auto& P : Pos) Collect(P, Files);
+  int Failed = 0;
+  if (Json) Out << "[";
+  for (size_t i = 0; i < Files.size(); ++i) {
+    std::string Error;
+    try {
+      LoadPuzzle(Files[i]);
+    } catch (const std::exception& E) {
+      Error = E.what();
+    }
+    Failed += Error.empty() ? 0 : 1;
+    if (Json)
+      Out << (i ? "," : "") << "{\"file\":" << JsonString(Files[i]) << ",\"ok\":" << (Error.empty() ? "true" : "false")
+          << (Error.empty() ? "" : ",\"error\":" + JsonString(Error)) << "}";
+    else
+      Out << Files[i] << ": " << (Error.empty() ? "ok" : Error) << "\n";
+  }
+  if (Json)
+    Out << "]\n";
+  else
+    Out << Files.size() - Failed << " ok, " << Failed << " failed\n";
+  return Failed ? kFailed : kOk;
+}
+
+}  // namespace cli

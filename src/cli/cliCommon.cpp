@@ -1,0 +1,144 @@
+#include "cli/cliCommon.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "files/uLibrary.h"
+#include "files/uXmlReadWrite.h"
+#include "geometry/uErrors.h"
+#include "model/uPart.h"
+#include "model/uPuzzle.h"
+#include "model/uSolvedChecker.h"
+#include "puzzles/uPuzzleClasses.h"
+
+namespace cli {
+
+namespace {
+
+std::string LowerExtension(const std::string& FileName) {
+  std::string Ext = std::filesystem::path(FileName).extension().string();
+  std::transform(Ext.begin(), Ext.end(), Ext.begin(), [](unsigned char C) { return std::tolower(C); });
+  return Ext;
+}
+
+}  // namespace
+
+bool TArgs::Flag(const std::string& Name) {
+  const auto It = std::find(FArgs.begin(), FArgs.end(), "--" + Name);
+  if (It == FArgs.end()) return false;
+  FArgs.erase(It);
+  return true;
+}
+
+std::string TArgs::Option(const std::string& Name, const std::string& Default) {
+  const std::string Key = "--" + Name;
+  for (size_t i = 0; i < FArgs.size(); ++i) {
+    if (FArgs[i] == Key) {
+      if (i + 1 >= FArgs.size()) throw TUsageError{Key + " needs a value"};
+      std::string Value = FArgs[i + 1];
+      FArgs.erase(FArgs.begin() + static_cast<long>(i), FArgs.begin() + static_cast<long>(i) + 2);
+      return Value;
+    }
+    if (FArgs[i].rfind(Key + "=", 0) == 0) {
+      std::string Value = FArgs[i].substr(Key.size() + 1);
+      FArgs.erase(FArgs.begin() + static_cast<long>(i));
+      return Value;
+    }
+  }
+  return Default;
+}
+
+bool TArgs::Has(const std::string& Name) const {
+  const std::string Key = "--" + Name;
+  return std::any_of(FArgs.begin(), FArgs.end(),
+                     [&](const std::string& A) { return A == Key || A.rfind(Key + "=", 0) == 0; });
+}
+
+std::vector<std::string> TArgs::Positionals() const {
+  for (const auto& A : FArgs)
+    if (A.size() > 2 && A.rfind("--", 0) == 0) throw TUsageError{"unknown option " + A};
+  return FArgs;
+}
+
+std::string JsonString(const std::string& S) {
+  std::string Out = "\"";
+  for (unsigned char C : S) {
+    switch (C) {
+      case '"': Out += "\\\""; break;
+      case '\\': Out += "\\\\"; break;
+      case '\n': Out += "\\n"; break;
+      case '\r': Out += "\\r"; break;
+      case '\t': Out += "\\t"; break;
+      default:
+        if (C < 0x20) {
+          char Buf[8];
+          std::snprintf(Buf, sizeof(Buf), "\\u%04x", C);
+          Out += Buf;
+        } else {
+          Out += static_cast<char>(C);
+        }
+    }
+  }
+  return Out + "\"";
+}
+
+std::string JsonNumber(double V) {
+  if (!std::isfinite(V)) return "null";
+  char Buf[64];
+  const auto R = std::to_chars(Buf, Buf + sizeof(Buf), V);
+  return std::string(Buf, R.ptr);
+}
+
+void EnsureRegistered() { RegisterPuzzleClasses(); }
+
+std::unique_ptr<TPuzzle> LoadPuzzle(const std::string& FileName) {
+  EnsureRegistered();
+  const std::string Ext = LowerExtension(FileName);
+  if (Ext != ".xml" && Ext != ".cub") throw EQuorvexError(FileName + ": not a puzzle file (.xml or .cub)");
+  std::error_code Ec;
+  if (!std::filesystem::is_regular_file(FileName, Ec)) throw EQuorvexError(FileName + ": file not found");
+  TPuzzle Probe;
+  TLibrary::PuzzleLoadHeaderFromFile(Probe, FileName);
+  const TPuzzleClass& Class = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString);
+  std::unique_ptr<TPuzzle> Puzzle = Class.Create();
+  if (!TLibrary::PuzzleLoadFromFile(*Puzzle, FileName))
+    throw EQuorvexError(FileName + ": cannot be read (wrong format version or no readable header)");
+  Puzzle->AfterLoadEvent();
+  return Puzzle;
+}
+
+void SavePuzzle(TPuzzle& Puzzle, const std::string& FileName) {
+  const std::string Ext = LowerExtension(FileName);
+  if (Ext == ".cub")
+    TLibrary::PuzzleSaveToStreamFile(Puzzle, FileName);
+  else if (Ext == ".xml")
+    TXmlReadWrite::PuzzleSaveToXmlFile(Puzzle, FileName);
+  else
+    throw EQuorvexError(FileName + ": can only save .cub or .xml");
+}
+
+std::string VertexDigest(const TPuzzle& Puzzle) {
+  uint64_t Hash = 14695981039346656037ull;
+  auto Mix = [&Hash](int64_t V) {
+    for (int i = 0; i < 8; ++i) {
+      Hash ^= static_cast<uint8_t>(V >> (8 * i));
+      Hash *= 1099511628211ull;
+    }
+  };
+  for (const auto& Part : Puzzle.FParts) {
+    for (const TVector& V : Part->Vertices())
+      for (TReal C : V.FData) Mix(std::llrint(static_cast<double>(C) * 1e6));
+    Mix(-1);  // part boundary
+  }
+  char Buf[20];
+  std::snprintf(Buf, sizeof(Buf), "%016llx", static_cast<unsigned long long>(Hash));
+  return Buf;
+}
+
+bool IsSolved(TPuzzle& Puzzle) { return TSolvedChecker(&Puzzle).IsSolved(); }
+
+}  // namespace cli

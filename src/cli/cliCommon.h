@@ -1,0 +1,67 @@
+// Shared pieces of quorvex-cli: the argument reader, a small JSON writer, loading a puzzle file
+// by the class its header names (the same core calls the program makes), and the state digest
+// that lets two runs be compared.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TPuzzle;
+
+namespace cli {
+
+// Exit codes: success, failed operation, usage error.
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+
+// Raised for a bad command line; main prints it with the subcommand's usage and exits 2.
+struct TUsageError {
+  std::string Message;
+};
+
+// Arguments of one subcommand: flags ("--json", "--seed N") are taken out, positionals stay.
+class TArgs {
+ public:
+  explicit TArgs(std::vector<std::string> Args) : FArgs(std::move(Args)) {}
+  // Removes "--Name" and tells whether it was there.
+  bool Flag(const std::string& Name);
+  // Removes "--Name VALUE" (or "--Name=VALUE") and returns VALUE, or Default when absent.
+  std::string Option(const std::string& Name, const std::string& Default = "");
+  bool Has(const std::string& Name) const;
+  // The rest; an unknown "--x" left over is a usage error.
+  std::vector<std::string> Positionals() const;
+
+ private:
+  std::vector<std::string> FArgs;
+};
+
+// Minimal JSON text building: strings escaped, numbers with "." whatever the locale.
+std::string JsonString(const std::string& S);
+std::string JsonNumber(double V);
+
+// Registers the puzzle classes once.
+void EnsureRegistered();
+// Loads FileName (".xml" or ".cub") into a new puzzle of the class its header names, then runs
+// the puzzle's after-load set-up. Raises EQuorvexError with a message naming the file when the
+// file is missing, of another kind, or cannot be read.
+std::unique_ptr<TPuzzle> LoadPuzzle(const std::string& FileName);
+// Writes by extension: ".cub" a saved state, ".xml" a definition. Raises on another extension.
+void SavePuzzle(TPuzzle& Puzzle, const std::string& FileName);
+// FNV-1a over every vertex coordinate of every part, rounded to 1e-6, in part order.
+std::string VertexDigest(const TPuzzle& Puzzle);
+bool IsSolved(TPuzzle& Puzzle);
+
+// Subcommands: each takes its own arguments and returns the exit code.
+int RunInfo(TArgs Args, std::ostream& Out);
+int RunCheck(TArgs Args, std::ostream& Out);
+int RunPlay(TArgs Args, std::ostream& Out);
+int RunConvert(TArgs Args, std::ostream& Out);
+int RunScriptCommand(TArgs Args, std::ostream& Out);
+int RunEval(TArgs Args, std::ostream& Out);
+int RunLibrary(TArgs Args, std::ostream& Out);
+
+}  // namespace cli

@@ -1,0 +1,79 @@
+// info FILE [--json]: what a puzzle file holds, for authors checking their documents.
+#include <ostream>
+#include <sstream>
+
+#include "cli/cliCommon.h"
+#include "model/uAxis.h"
+#include "model/uPart.h"
+#include "model/uPuzzle.h"
+#include "model/uPuzzleUtils.h"
+#include "model/uSolvedState.h"
+
+namespace cli {
+
+namespace {
+
+std::string AnglesText(const TAxis& Axis) {
+  std::ostringstream S;
+  for (size_t i = 0; i < Axis.Layers.size(); ++i) {
+    if (i) S << ";";
+    const TLayer& L = *Axis.Layers[i];
+    S << (L.Fixed ? "fixed" : JsonNumber(static_cast<double>(L.TurningAngle())));
+  }
+  return S.str();
+}
+
+int VisibleParts(const TPuzzle& Puzzle) {
+  int N = 0;
+  for (const auto& P : Puzzle.FParts) N += P->Visible() ? 1 : 0;
+  return N;
+}
+
+}  // namespace
+
+int RunInfo(TArgs Args, std::ostream& Out) {
+  const bool Json = Args.Flag("json");
+  const auto Pos = Args.Positionals();
+  if (Pos.size() != 1) throw TUsageError{"info takes one FILE"};
+  auto Puzzle = LoadPuzzle(Pos[0]);
+  const TPuzzle& P = *Puzzle;
+  const bool Solved = IsSolved(*Puzzle);
+  const std::string Rule = CheckSolvedProcKeyword(P.CheckSolvedProc());
+  if (Json) {
+    Out << "{\"name\":" << JsonString(P.Header.Name) << ",\"class\":" << JsonString(P.ClassName())
+        << ",\"file\":" << JsonString(P.Header.FileName) << ",\"parts\":" << P.FParts.size()
+        << ",\"visibleParts\":" << VisibleParts(P)
+        << ",\"coloredFaces\":" << TPuzzleUtils::GetColoredFacesCount(P) << ",\"axes\":[";
+    for (size_t i = 0; i < P.FAxes.size(); ++i) {
+      const TAxis& A = *P.FAxes[i];
+      Out << (i ? "," : "") << "{\"layers\":" << A.Layers.size() << ",\"turningAngles\":[";
+      for (size_t k = 0; k < A.Layers.size(); ++k)
+        Out << (k ? "," : "") << (A.Layers[k]->Fixed ? "null" : JsonNumber(static_cast<double>(A.Layers[k]->TurningAngle())));
+      Out << "]}";
+    }
+    Out << "],\"macros\":[";
+    for (size_t i = 0; i < P.Macros.size(); ++i) Out << (i ? "," : "") << JsonString(P.Macros[i]->Name);
+    Out << "],\"rule\":" << JsonString(Rule) << ",\"solved\":" << (Solved ? "true" : "false")
+        << ",\"undo\":" << P.UndoStack.size() << ",\"redo\":" << P.RedoStack.size()
+        << ",\"marks\":" << P.Marks().size() << "}\n";
+    return kOk;
+  }
+  Out << "Name:          " << P.Header.Name << "\n"
+      << "Class:         " << P.ClassName() << "\n"
+      << "File:          " << P.Header.FileName << "\n"
+      << "Parts:         " << P.FParts.size() << " (" << VisibleParts(P) << " visible)\n"
+      << "Colored faces: " << TPuzzleUtils::GetColoredFacesCount(P) << "\n"
+      << "Axes:          " << P.FAxes.size() << "\n";
+  for (size_t i = 0; i < P.FAxes.size(); ++i)
+    Out << "  axis " << i << ": " << P.FAxes[i]->Layers.size() << " layers, turning angles " << AnglesText(*P.FAxes[i])
+        << "\n";
+  Out << "Macros:        " << P.Macros.size() << "\n";
+  for (const auto& M : P.Macros) Out << "  " << M->Name << "\n";
+  Out << "Solved rule:   " << Rule << "\n"
+      << "Solved:        " << (Solved ? "yes" : "no") << "\n"
+      << "Undo/redo:     " << P.UndoStack.size() << "/" << P.RedoStack.size() << ", marks " << P.Marks().size()
+      << "\n";
+  return kOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,58 @@
+// library [--dir D] [--filter TEXT] [--sort MODE] [--json]: scans a program folder as the program
+// does at start-up (cache included) and lists the entries.
+#include <map>
+#include <ostream>
+
+#include "cli/cliCommon.h"
+#include "files/uLibrary.h"
+
+namespace cli {
+
+namespace {
+
+TSortType SortMode(const std::string& Text) {
+  static const std::map<std::string, TSortType> kModes = {
+      {"name", SORT_BY_NAME},       {"aliases", SORT_BY_ALIASES}, {"class", SORT_BY_CLASS},
+      {"menu", SORT_BY_MENU},       {"file", SORT_BY_FILE},       {"inventor", SORT_BY_INVERTOR},
+      {"programmer", SORT_BY_PROGRAMMER}, {"added", SORT_BY_ADDED}};
+  const auto It = kModes.find(Text);
+  if (It == kModes.end())
+    throw TUsageError{"unknown sort mode '" + Text + "' (name, aliases, class, menu, file, inventor, programmer, added)"};
+  return It->second;
+}
+
+}  // namespace
+
+int RunLibrary(TArgs Args, std::ostream& Out) {
+  const bool Json = Args.Flag("json");
+  const bool CheckAge = Args.Flag("checkfileage");
+  const std::string Dir = Args.Option("dir");
+  const std::string Filter = Args.Option("filter");
+  const std::string Sort = Args.Option("sort");
+  if (!Args.Positionals().empty()) throw TUsageError{"library takes no positional arguments"};
+  EnsureRegistered();
+  if (!Dir.empty()) TLibrary::SetProgramDir(Dir);
+  TLibrary& Library = *GlobalLibrary;
+  Library.Load(CheckAge ? std::vector<std::string>{"-checkfileage"} : std::vector<std::string>{});
+  if (!Sort.empty()) Library.Sort(SortMode(Sort));
+  Library.SetFilter(Filter);
+  if (Json) Out << "[";
+  for (int i = 0; i < Library.FilteredCount(); ++i) {
+    const TLibraryItem& It = *Library.GetFiltered(i);
+    if (Json)
+      Out << (i ? "," : "") << "{\"id\":" << It.Id << ",\"name\":" << JsonString(It.Name)
+          << ",\"class\":" << JsonString(It.ClassName()) << ",\"menu\":" << JsonString(It.MenuString)
+          << ",\"file\":" << JsonString(It.FileName) << ",\"inventor\":" << JsonString(It.Inventor)
+          << ",\"added\":" << JsonString(It.Added) << "}";
+    else
+      Out << It.Id << "\t" << It.Name << "\t" << It.ClassName() << "\t" << It.MenuString << "\t" << It.FileName
+          << "\n";
+  }
+  if (Json)
+    Out << "]\n";
+  else
+    Out << Library.FilteredCount() << " of " << Library.Count() << " puzzles\n";
+  return kOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,129 @@
+// play FILE STEP... : loads a puzzle, runs turns, history steps, scrambles and macros in order and
+// prints the state after each step (solved, history counts and a digest of every vertex), so
+// that two runs can be compared.
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+
+#include "cli/cliCommon.h"
+#include "files/uXmlReadWrite.h"
+#include "files/uXmlUtils.h"
+#include "geometry/uErrors.h"
+#include "geometry/uUtils.h"
+#include "model/uAxis.h"
+#include "model/uPuzzle.h"
+#include "script/uScript.h"
+
+namespace cli {
+
+namespace {
+
+struct TStepResult {
+  std::string Step;
+  bool Done = true;
+};
+
+int ReadCount(const std::vector<std::string>& Steps, size_t& i) {
+  if (i + 1 < Steps.size()) {
+    char* End = nullptr;
+    const long N = std::strtol(Steps[i + 1].c_str(), &End, 10);
+    if (End && *End == 0 && !Steps[i + 1].empty()) {
+      ++i;
+      if (N < 0) throw TUsageError{"a count must not be negative"};
+      return static_cast<int>(N);
+    }
+  }
+  return 1;
+}
+
+const std::string& Need(const std::vector<std::string>& Steps, size_t& i, const char* What) {
+  if (++i >= Steps.size()) throw TUsageError{std::string("missing ") + What};
+  return Steps[i];
+}
+
+int AxisNumber(const TPuzzle& Puzzle, const std::string& Text) {
+  char* End = nullptr;
+  const long N = std::strtol(Text.c_str(), &End, 10);
+  if (Text.empty() || *End != 0) throw TUsageError{"axis must be a number: " + Text};
+  if (N < 0 || N >= static_cast<long>(Puzzle.FAxes.size()))
+    throw EQuorvexError("axis " + Text + " does not exist (the puzzle has " + std::to_string(Puzzle.FAxes.size()) +
+                        ")");
+  return static_cast<int>(N);
+}
+
+// turn/rotate AXIS LAYERS ANGLE
+bool LayerTurn(TPuzzle& Puzzle, const std::vector<std::string>& Steps, size_t& i, bool Macro) {
+  const int Axis = AxisNumber(Puzzle, Need(Steps, i, "AXIS"));
+  TLayerFlags Flags(Puzzle.FAxes[Axis]->Layers.size(), false);
+  GetLayersFromString(Need(Steps, i, "LAYERS"), Flags);
+  const TReal Angle = EvaluateNumber(std::string_view(Need(Steps, i, "ANGLE")), 0);
+  if (std::find(Flags.begin(), Flags.end(), true) == Flags.end()) return false;
+  if (Macro) {
+    // The closure first, as a definition's Turn does, so connected and bandaged layers come along.
+    Puzzle.CalcMovingLayers(Axis, Flags);
+    return Puzzle.MacroRotateLayers(Axis, TSelection::Layers, Angle);
+  }
+  return Puzzle.RotateLayers(Axis, Flags, Angle, false);
+}
+
+}  // namespace
+
+int RunPlay(TArgs Args, std::ostream& Out) {
+  const bool Json = Args.Flag("json");
+  const std::string Seed = Args.Option("seed");
+  if (!Seed.empty()) TUtils::SetRandomSeed(static_cast<uint32_t>(std::strtoul(Seed.c_str(), nullptr, 10)));
+  const auto Pos = Args.Positionals();
+  if (Pos.empty()) throw TUsageError{"play needs a FILE"};
+  auto Puzzle = LoadPuzzle(Pos[0]);
+  TPuzzle& P = *Puzzle;
+  // Macros and scrambles run without a user to answer dialogs.
+  SharedScript().DisableInteractiveFunctions();
+
+  auto Print = [&](const std::string& Step, bool Done, bool First) {
+    const bool Solved = IsSolved(P);
+    if (Json)
+      Out << (First ? "" : ",") << "{\"step\":" << JsonString(Step) << ",\"done\":" << (Done ? "true" : "false")
+          << ",\"solved\":" << (Solved ? "true" : "false") << ",\"undo\":" << P.UndoStack.size()
+          << ",\"redo\":" << P.RedoStack.size() << ",\"marks\":" << P.Marks().size()
+          << ",\"digest\":" << JsonString(VertexDigest(P)) << "}";
+    else
+      Out << Step << ": " << (Done ? "" : "refused, ") << (Solved ? "solved" : "unsolved") << ", undo "
+          << P.UndoStack.size() << ", redo " << P.RedoStack.size() << ", marks " << P.Marks().size() << ", digest "
+          << VertexDigest(P) << "\n";
+  };
+
+  if (Json) Out << "[";
+  Print("load", true, true);
+  const std::vector<std::string> Steps(Pos.begin() + 1, Pos.end());
+  for (size_t i = 0; i < Steps.size(); ++i) {
+    const size_t Start = i;
+    const std::string& Word = Steps[i];
+    bool Done = true;
+    if (Word == "turn" || Word == "rotate") {
+      Done = LayerTurn(P, Steps, i, Word == "turn");
+    } else if (Word == "undo" || Word == "redo") {
+      const int N = ReadCount(Steps, i);
+      for (int k = 0; k < N && Done; ++k) Done = Word == "undo" ? P.Undo(false) : P.Redo(false);
+    } else if (Word == "mark") {
+      P.AddMark();
+    } else if (Word == "undo-to-mark") {
+      P.UndoToMark();
+    } else if (Word == "scramble") {
+      if (!TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, "Scramble")) P.Scramble();
+      P.MovesValue = P.UndoCount();
+    } else if (Word == "macro") {
+      Done = TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, Need(Steps, i, "NAMES"));
+    } else if (Word == "save") {
+      SavePuzzle(P, Need(Steps, i, "FILE"));
+    } else {
+      throw TUsageError{"unknown step '" + Word + "'"};
+    }
+    std::string Text;
+    for (size_t k = Start; k <= i; ++k) Text += (k > Start ? " " : "") + Steps[k];
+    Print(Text, Done, false);
+  }
+  if (Json) Out << "]\n";
+  return kOk;
+}
+
+}  // namespace cli

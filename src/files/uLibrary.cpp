@@ -1,0 +1,432 @@
+#include "files/uLibrary.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "files/uStreamReadWrite.h"
+#include "files/uTexture.h"
+#include "files/uXmlReadWrite.h"
+#include "geometry/uErrors.h"
+#include "geometry/uUtils.h"
+#include "model/uPuzzle.h"
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<TLibrary> GlobalLibrary;
+
+namespace {
+
+const char* const kCacheName = "Puzzles.cache";
+// Scanned in this order.
+const char* const kLibraryFolders[] = {"Puzzles", "new"};
+const char* const kCheckFileAgeSwitch = "-checkfileage";
+// 30 December 1899, the day date-time values count from, lies this many days before 1970.
+constexpr double kUnixEpochDays = 25569;
+constexpr double kSecondsPerDay = 86400;
+
+std::string& ProgramDirSetting() {
+  static std::string Dir;
+  return Dir;
+}
+
+// Letters A to Z only, like the text comparisons the library's keys are made for.
+std::string LowerAscii(std::string S) {
+  for (char& C : S)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return S;
+}
+
+bool SameTextAscii(const std::string& A, const std::string& B) {
+  return A.size() == B.size() && LowerAscii(A) == LowerAscii(B);
+}
+
+std::string Slashed(std::string Name) {
+  std::replace(Name.begin(), Name.end(), '\\', '/');
+  return Name;
+}
+
+std::string WithSlash(std::string Dir) {
+  if (Dir.empty()) return "./";
+  if (Dir.back() != '/') Dir += '/';
+  return Dir;
+}
+
+std::string LowerExtension(const std::string& FileName) {
+  return LowerAscii(fs::path(Slashed(FileName)).extension().string());
+}
+
+bool FileExists(const std::string& FileName) {
+  std::error_code Ec;
+  return fs::is_regular_file(FileName, Ec);
+}
+
+// A modification time as a date-time value in local time.
+double FileTimeToDateTime(const timespec& Time) {
+  const time_t Seconds = Time.tv_sec;
+  tm Local{};
+  localtime_r(&Seconds, &Local);
+  const double LocalSeconds = static_cast<double>(Seconds + Local.tm_gmtoff) + Time.tv_nsec * 1e-9;
+  return LocalSeconds / kSecondsPerDay + kUnixEpochDays;
+}
+
+// A found definition file: its name relative to the program folder and its time and size.
+struct TFoundFile {
+  std::string RelName;
+  TFileRec Rec;
+};
+
+// The ".xml" files of one folder (sorted by name), then each subfolder in turn (sorted by
+// name), skipping names that begin with "."; Visited keeps a folder reached again through a
+// link from being scanned twice, or forever.
+void ScanFolder(const std::string& ProgramDir, const std::string& RelDir, std::set<fs::path>& Visited,
+                std::vector<TFoundFile>& Found) {
+  std::error_code Ec;
+  const fs::path Dir = ProgramDir + RelDir;
+  const fs::path Canonical = fs::canonical(Dir, Ec);
+  if (Ec || !Visited.insert(Canonical).second) return;
+  std::vector<std::string> Files;
+  std::vector<std::string> Folders;
+  for (fs::directory_iterator It(Dir, Ec), End; !Ec && It != End; It.increment(Ec)) {
+    const std::string Name = It->path().filename().string();
+    if (Name.empty() || Name[0] == '.') continue;
+    std::error_code TypeEc;
+    if (It->is_directory(TypeEc))
+      Folders.push_back(Name);
+    else if (It->is_regular_file(TypeEc) && LowerExtension(Name) == ".xml")
+      Files.push_back(Name);
+  }
+  std::sort(Files.begin(), Files.end());
+  std::sort(Folders.begin(), Folders.end());
+  for (const std::string& Name : Files) {
+    const std::string RelName = RelDir + "/" + Name;
+    struct stat Info;
+    if (::stat((ProgramDir + RelName).c_str(), &Info) != 0) continue;
+    const auto Size = std::min<long long>(Info.st_size, INT32_MAX);
+    Found.push_back({RelName, {FileTimeToDateTime(Info.st_mtim), static_cast<int32_t>(Size)}});
+  }
+  for (const std::string& Name : Folders) ScanFolder(ProgramDir, RelDir + "/" + Name, Visited, Found);
+}
+
+std::vector<TFoundFile> ScanLibraryFolders(const std::string& ProgramDir) {
+  std::vector<TFoundFile> Found;
+  std::set<fs::path> Visited;
+  for (const char* Folder : kLibraryFolders) ScanFolder(ProgramDir, Folder, Visited, Found);
+  return Found;
+}
+
+std::string UpperAscii(std::string S) {
+  for (char& C : S)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  return S;
+}
+
+// The key an entry is sorted by in Mode. Folded to upper case, as the usual case-insensitive text
+// comparison does: that puts "\" and "_" after the letters, which orders menu paths.
+std::string SortKey(const TLibraryItem& Item, TSortType Mode) {
+  switch (Mode) {
+    case SORT_BY_NAME: return UpperAscii(Item.Name);
+    case SORT_BY_ALIASES: return UpperAscii(Item.Aliases);
+    case SORT_BY_CLASS: return UpperAscii(Item.ClassName());
+    case SORT_BY_MENU: return UpperAscii(Item.MenuString);
+    case SORT_BY_FILE: return UpperAscii(Item.FileName);
+    case SORT_BY_INVERTOR: return UpperAscii(Item.Inventor);
+    case SORT_BY_PROGRAMMER: return UpperAscii(Item.Programmer);
+    case SORT_BY_ADDED: return UpperAscii(Item.Added);
+  }
+  return {};
+}
+
+bool IsSortMode(TSortType Mode) { return Mode >= SORT_BY_NAME && Mode <= SORT_BY_ADDED; }
+
+// Every texture's image, looked for as named, beside the puzzle's file and in the program folder.
+void LoadTextures(TPuzzle& Puzzle) {
+  for (const auto& Texture : Puzzle.FTextures) {
+    const std::string PuzzleFile = TLibrary::ResolveFileName(Puzzle.Header.FileName);
+    if (Texture->Load(PuzzleFile) || Texture->Load(TLibrary::ProgramDir())) continue;
+    TUtils::Log("TLibrary.PuzzleLoadFromFile error: File " + Texture->FileName + " not found");
+  }
+}
+
+}  // namespace
+
+// --- TLibraryItem ---
+
+TLibraryItem::TLibraryItem() : PuzzleClass(&TLibrary::DefaultPuzzleClass()) {}
+
+void TLibraryItem::Assign(const TLibraryItem& Item) {
+  const int32_t KeptId = Id;
+  *this = Item;
+  Id = KeptId;
+}
+
+const std::string& TLibraryItem::ClassName() const { return PuzzleClass->ClassName; }
+
+bool TLibraryItem::MatchFilter(const std::string& Filter) const {
+  std::string Rest = Filter;
+  std::vector<std::string> Fields;
+  while (!Rest.empty()) {
+    const std::string Word = TUtils::Parse(Rest, " ");
+    if (Word.empty()) continue;
+    if (Fields.empty())
+      for (const std::string* Field :
+           {&Name, &Aliases, &ClassName(), &MenuString, &FileName, &Inventor, &Programmer, &Link, &Added})
+        Fields.push_back(LowerAscii(*Field));
+    const bool Found = std::any_of(Fields.begin(), Fields.end(),
+                                   [&Word](const std::string& Field) { return Field.find(Word) != std::string::npos; });
+    if (!Found) return false;
+  }
+  return true;
+}
+
+// --- Class registry ---
+
+const TPuzzleClass& TLibrary::DefaultPuzzleClass() {
+  static const TPuzzleClass Class = MakePuzzleClass<TPuzzle>("TPuzzle");
+  return Class;
+}
+
+TLibrary& TLibrary::Global() {
+  if (!GlobalLibrary) GlobalLibrary = std::make_unique<TLibrary>();
+  return *GlobalLibrary;
+}
+
+void TLibrary::RegisterPuzzleClass(const TPuzzleClass& PuzzleClass) {
+  auto& Classes = Global().fLibraryClasses;
+  const bool Known = std::any_of(Classes.begin(), Classes.end(), [&PuzzleClass](const auto& Item) {
+    return SameTextAscii(Item->PuzzleClass->ClassName, PuzzleClass.ClassName);
+  });
+  if (Known) return;
+  auto Item = std::make_unique<TLibraryClassItem>();
+  Item->PuzzleClass = &PuzzleClass;
+  Classes.push_back(std::move(Item));
+}
+
+const TPuzzleClass& TLibrary::GetPuzzleClassByName(const std::string& ClassName) {
+  if (GlobalLibrary)
+    for (const auto& Item : GlobalLibrary->fLibraryClasses)
+      if (SameTextAscii(Item->PuzzleClass->ClassName, ClassName)) return *Item->PuzzleClass;
+  return DefaultPuzzleClass();
+}
+
+// --- Puzzle files ---
+
+bool TLibrary::PuzzleLoadHeaderFromFile(TPuzzle& Puzzle, const std::string& FileName) {
+  const std::string Extension = LowerExtension(FileName);
+  const std::string Path = ResolveFileName(FileName);
+  if (Extension == ".cub") {
+    TMemoryStream Stream;
+    if (Stream.LoadFromFile(Path))
+      TStreamReadWrite(Stream).PuzzleLoadHeaderFromStream(Puzzle);
+    else
+      Puzzle.ClearHeader();
+    return true;
+  }
+  if (Extension == ".xml") {
+    TXmlReadWrite::PuzzleLoadHeaderFromXmlFile(Puzzle, Path);
+    return true;
+  }
+  return false;
+}
+
+bool TLibrary::PuzzleLoadFromFile(TPuzzle& Puzzle, const std::string& FileName) {
+  const std::string Extension = LowerExtension(FileName);
+  const std::string Path = ResolveFileName(FileName);
+  bool Loaded = false;
+  if (Extension == ".cub") {
+    TMemoryStream Stream;
+    Loaded = Stream.LoadFromFile(Path) && TStreamReadWrite(Stream).PuzzleLoadFromStream(Puzzle);
+  } else if (Extension == ".xml") {
+    Loaded = TXmlReadWrite::PuzzleLoadFromXmlFile(Puzzle, Path);
+  }
+  if (Loaded) LoadTextures(Puzzle);
+  return Loaded;
+}
+
+void TLibrary::PuzzleSaveToStreamFile(TPuzzle& Puzzle, const std::string& FileName) {
+  TMemoryStream Stream;
+  TStreamReadWrite(Stream).PuzzleSaveToStream(Puzzle);
+  if (!Stream.SaveToFile(FileName)) throw EQuorvexError("Cannot create file \"" + FileName + "\"");
+}
+
+// --- The program folder ---
+
+const std::string& TLibrary::ProgramDir() {
+  std::string& Dir = ProgramDirSetting();
+  if (Dir.empty()) Dir = WithSlash(TUtils::GetStartDir());
+  return Dir;
+}
+
+void TLibrary::SetProgramDir(const std::string& Dir) { ProgramDirSetting() = Dir.empty() ? "" : WithSlash(Dir); }
+
+std::string TLibrary::ResolveFileName(const std::string& FileName) {
+  const std::string Name = Slashed(FileName);
+  if (Name.empty() || Name[0] == '/') return Name;
+  const std::string InProgramDir = ProgramDir() + Name;
+  return FileExists(InProgramDir) ? InProgramDir : Name;
+}
+
+std::string TLibrary::WritableDir(const std::string& ProgramDir) {
+  const std::string Dir = WithSlash(ProgramDir);
+  if (::access(Dir.c_str(), W_OK) == 0) return Dir;
+  std::string Config;
+  if (const char* Xdg = std::getenv("XDG_CONFIG_HOME"); Xdg && Xdg[0] == '/')
+    Config = Xdg;
+  else if (const char* Home = std::getenv("HOME"); Home && Home[0])
+    Config = std::string(Home) + "/.config";
+  else
+    return Dir;
+  Config = WithSlash(Config) + "quorvex/";
+  std::error_code Ec;
+  fs::create_directories(Config, Ec);
+  return Config;
+}
+
+std::string TLibrary::CacheFileName(const std::string& ProgramDir) { return WritableDir(ProgramDir) + kCacheName; }
+
+// --- The catalogue ---
+
+void TLibrary::Clear() {
+  fFilteredItems.clear();
+  fLibraryClasses.clear();
+  FItems.clear();
+}
+
+void TLibrary::Add(std::unique_ptr<TLibraryItem> Item) {
+  Item->Id = Count();
+  FItems.push_back(std::move(Item));
+}
+
+TLibraryItem* TLibrary::Get(int32_t Index) const {
+  return Index >= 0 && Index < Count() ? FItems[Index].get() : nullptr;
+}
+
+TLibraryItem* TLibrary::GetFiltered(int32_t Index) const {
+  return Index >= 0 && Index < FilteredCount() ? fFilteredItems[Index] : nullptr;
+}
+
+TLibraryItem* TLibrary::GetById(int32_t Id) const {
+  for (const auto& Item : FItems)
+    if (Item->Id == Id) return Item.get();
+  return nullptr;
+}
+
+namespace {
+
+template <class TList>
+int32_t FindPuzzleIn(const TList& List, const TPuzzle& Puzzle) {
+  const std::string ClassName = Puzzle.ClassName();
+  for (size_t i = 0; i < List.size(); ++i)
+    if (List[i]->ClassName() == ClassName && List[i]->Name == Puzzle.Header.Name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+}  // namespace
+
+int32_t TLibrary::FindPuzzle(const TPuzzle& Puzzle) const { return FindPuzzleIn(FItems, Puzzle); }
+
+int32_t TLibrary::FindPuzzleInFiltered(const TPuzzle& Puzzle) const { return FindPuzzleIn(fFilteredItems, Puzzle); }
+
+void TLibrary::Sort(TSortType Mode) {
+  fSortMode = Mode;
+  if (IsSortMode(Mode)) {
+    // Keys are lowered once, not at every comparison.
+    std::vector<std::pair<std::string, std::unique_ptr<TLibraryItem>>> Keyed;
+    Keyed.reserve(FItems.size());
+    for (auto& Item : FItems) Keyed.emplace_back(SortKey(*Item, Mode), std::move(Item));
+    std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (size_t i = 0; i < Keyed.size(); ++i) FItems[i] = std::move(Keyed[i].second);
+  }
+  SetFilter(fFilter);
+}
+
+void TLibrary::SetFilter(const std::string& Filter) {
+  fFilter = Filter;
+  const std::string Lower = LowerAscii(Filter);
+  fFilteredItems.clear();
+  for (const auto& Item : FItems)
+    if (Item->MatchFilter(Lower)) fFilteredItems.push_back(Item.get());
+}
+
+bool TLibrary::LoadFromBinaryFile(const std::string& FileName) {
+  TMemoryStream Stream;
+  if (!Stream.LoadFromFile(FileName)) return false;
+  TStreamReadWrite(Stream).LibraryLoadFromStream(*this);
+  return true;
+}
+
+bool TLibrary::SaveToBinaryFile(const std::string& FileName) const {
+  TMemoryStream Stream;
+  TStreamReadWrite(Stream).LibrarySaveToStream(*this);
+  return Stream.SaveToFile(FileName);
+}
+
+void TLibrary::Load(const std::vector<std::string>& Args) {
+  const bool CheckFileAge = std::any_of(Args.begin(), Args.end(),
+                                        [](const std::string& Arg) { return LowerAscii(Arg) == kCheckFileAgeSwitch; });
+  const std::string Dir = ProgramDir();
+  const std::string CacheName = CacheFileName(Dir);
+  const std::vector<TFoundFile> Found = ScanLibraryFolders(Dir);
+
+  // A damaged cache is as good as none: every header is read again and a new cache written.
+  TLibrary Cache;
+  try {
+    Cache.LoadFromBinaryFile(CacheName);
+  } catch (const EQuorvexError&) {
+    Cache.FItems.clear();
+  }
+  // Names are compared exactly: this file system tells "a.xml" from "A.xml". Of several
+  // entries with one name only the first counts.
+  std::map<std::string, const TLibraryItem*> CacheIndex;
+  for (const auto& Item : Cache.FItems) CacheIndex.emplace(Item->FileName, Item.get());
+
+  FItems.clear();
+  fFilteredItems.clear();
+  bool Changed = false;
+  TPuzzle HeaderPuzzle;
+  for (const TFoundFile& File : Found) {
+    const auto Cached = CacheIndex.find(File.RelName);
+    if (Cached != CacheIndex.end() && Cached->second->FileSize == File.Rec.FileSize &&
+        (!CheckFileAge || Cached->second->FileAge == File.Rec.TimeStamp)) {
+      if (!Cached->second->MenuString.empty()) {
+        auto Item = std::make_unique<TLibraryItem>();
+        Item->Assign(*Cached->second);
+        Add(std::move(Item));
+      }
+      CacheIndex.erase(Cached);
+      continue;
+    }
+    try {
+      HeaderPuzzle.ClearHeader();
+      PuzzleLoadHeaderFromFile(HeaderPuzzle, Dir + File.RelName);
+    } catch (const std::exception& E) {
+      TUtils::Log("Error loading header from " + File.RelName + ": " + E.what());
+      continue;
+    }
+    const TPuzzleHeader& Header = HeaderPuzzle.Header;
+    if (Header.MenuString.empty()) continue;
+    Changed = true;
+    auto Item = std::make_unique<TLibraryItem>();
+    Item->PuzzleClass = &GetPuzzleClassByName(Header.ClassString);
+    Item->Name = Header.Name;
+    Item->Aliases = Header.Aliases;
+    Item->MenuString = Header.MenuString;
+    Item->FileName = File.RelName;
+    Item->FileAge = File.Rec.TimeStamp;
+    Item->FileSize = File.Rec.FileSize;
+    Item->Inventor = Header.Inventor;
+    Item->Programmer = Header.Programmer;
+    Item->Added = Header.Added;
+    Item->Link = Header.Link;
+    Add(std::move(Item));
+  }
+  if ((Changed || !CacheIndex.empty()) && !SaveToBinaryFile(CacheName))
+    TUtils::LogWarning("Cannot write the library cache " + CacheName);
+}

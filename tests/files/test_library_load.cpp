@@ -1,0 +1,198 @@
+// Building the catalogue from a program folder: the scan, what enters the library, the cache
+// reused for unchanged files and rewritten when anything changed, and where the cache goes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/uLibrary.h"
+#include "test_library_support.h"
+#include "test_stream_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TNames = std::vector<std::string>;
+
+class LibraryLoadTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    TLibrary::SetProgramDir(Dir.Path());
+  }
+
+  TLibrary& Load(const std::vector<std::string>& Args = {}) {
+    GlobalLibrary->Load(Args);
+    return *GlobalLibrary;
+  }
+  void WriteDefinition(const std::string& Name, const std::string& PuzzleName, const std::string& Menu = "Cubes",
+                       const std::string& Class = "TPuzzle") {
+    Dir.Write(Name, DefinitionText(PuzzleName, Menu, Class));
+  }
+  // Replaces a file's text and gives it back its modification time.
+  void RewriteKeepingTime(const std::string& Name, const std::string& Text) {
+    const auto Time = fs::last_write_time(Dir.Path() + Name);
+    Dir.Write(Name, Text);
+    fs::last_write_time(Dir.Path() + Name, Time);
+  }
+  std::string CacheName() const { return Dir.Path() + "Puzzles.cache"; }
+  // The file names the cache holds, in its order.
+  TNames CachedFiles() const {
+    TLibrary Cache;
+    EXPECT_TRUE(Cache.LoadFromBinaryFile(CacheName()));
+    TNames Files;
+    for (int32_t i = 0; i < Cache.Count(); ++i) Files.push_back(Cache.Get(i)->FileName);
+    return Files;
+  }
+  // Changes whenever the cache is written anew, since it is replaced by a rename.
+  ino_t CacheInode() const {
+    struct stat Info {};
+    EXPECT_EQ(::stat(CacheName().c_str(), &Info), 0);
+    return Info.st_ino;
+  }
+
+  TTempDir Dir;
+};
+
+TNames Files(const TLibrary& Library) {
+  TNames Result;
+  for (int32_t i = 0; i < Library.Count(); ++i) Result.push_back(Library.Get(i)->FileName);
+  return Result;
+}
+
+TNames Names(const TLibrary& Library) {
+  TNames Result;
+  for (int32_t i = 0; i < Library.Count(); ++i) Result.push_back(Library.Get(i)->Name);
+  return Result;
+}
+
+TEST_F(LibraryLoadTest, ScansPuzzlesThenNewRecursivelyInNameOrder) {
+  for (const char* Name : {"Puzzles/b.xml", "Puzzles/a.xml", "Puzzles/Sub/c.xml", "Puzzles/Sub/Deeper/d.xml",
+                           "Puzzles/.hidden/e.xml", "Puzzles/.f.xml", "Puzzles/zz/i.xml", "Puzzles/Upper.XML",
+                           "new/h.xml", "Other/j.xml"})
+    WriteDefinition(Name, Name);
+  Dir.Write("Puzzles/g.txt", DefinitionText("g", "Cubes"));
+  fs::create_directory_symlink(Dir.Path() + "Puzzles", Dir.Path() + "Puzzles/Sub/loop");
+
+  const TLibrary& Library = Load();
+  const TNames Expected = {"Puzzles/Upper.XML", "Puzzles/a.xml",    "Puzzles/b.xml", "Puzzles/Sub/c.xml",
+                           "Puzzles/Sub/Deeper/d.xml", "Puzzles/zz/i.xml", "new/h.xml"};
+  EXPECT_EQ(Files(Library), Expected);
+  for (int32_t i = 0; i < Library.Count(); ++i) {
+    const TLibraryItem& Item = *Library.Get(i);
+    EXPECT_EQ(Item.Id, i);
+    EXPECT_EQ(Item.Name, Item.FileName);
+    EXPECT_EQ(Item.MenuString, "Cubes");
+    EXPECT_EQ(Item.Inventor, "Ada Marek");
+    EXPECT_EQ(Item.Added, "2020-01-01");
+    EXPECT_EQ(Item.FileSize, static_cast<int32_t>(fs::file_size(Dir.Path() + Item.FileName)));
+  }
+  EXPECT_EQ(CachedFiles(), Expected);
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(LibraryLoadTest, OnlyReadableHeadersWithAMenuEnter) {
+  WriteDefinition("Puzzles/plain.xml", "Plain");
+  WriteDefinition("Puzzles/nomenu.xml", "No menu", "");
+  WriteDefinition("Puzzles/unknown.xml", "Unknown", "Odd", "TGone");
+  WriteDefinition("Puzzles/magnet.xml", "Magnet", "Magnets", "ttestmagnet");
+  Dir.Write("Puzzles/broken.xml", "<Puzzle Data_Version=\"2\"><Interface>");
+  Dir.Write("Puzzles/version1.xml", "<Puzzle Data_Version=\"1\"><Interface><Menu>X</Menu></Interface></Puzzle>");
+
+  const TLibrary& Library = Load();
+  EXPECT_EQ(Names(Library), (TNames{"Magnet", "Plain", "Unknown"}));
+  EXPECT_EQ(Library.Get(0)->ClassName(), "TTestMagnet");
+  EXPECT_EQ(Library.Get(2)->ClassName(), "TPuzzle");
+  ASSERT_EQ(Log.size(), 1u);
+  EXPECT_EQ(Log[0].rfind("Error loading header from Puzzles/broken.xml: ", 0), 0u) << Log[0];
+}
+
+TEST_F(LibraryLoadTest, SecondStartReadsNoHeader) {
+  WriteDefinition("Puzzles/a.xml", "Alpha");
+  WriteDefinition("new/b.xml", "Beta");
+  Load();
+  const ino_t Written = CacheInode();
+  // Same size and time, contents no longer a document: only the cache can name them.
+  for (const char* Name : {"Puzzles/a.xml", "new/b.xml"})
+    RewriteKeepingTime(Name, std::string(fs::file_size(Dir.Path() + Name), 'x'));
+
+  const TLibrary& Library = Load();
+  EXPECT_EQ(Names(Library), (TNames{"Alpha", "Beta"}));
+  EXPECT_EQ(Library.Get(1)->Id, 1);
+  EXPECT_TRUE(Log.empty());
+  EXPECT_EQ(CacheInode(), Written) << "nothing changed: the cache is not written";
+}
+
+TEST_F(LibraryLoadTest, ChangedSizeReadsTheHeaderAgain) {
+  WriteDefinition("Puzzles/a.xml", "Alpha");
+  WriteDefinition("Puzzles/b.xml", "Beta");
+  Load();
+  RewriteKeepingTime("Puzzles/a.xml", DefinitionText("Alpha, second edition", "Cubes"));
+
+  EXPECT_EQ(Names(Load()), (TNames{"Alpha, second edition", "Beta"}));
+  TLibrary Cache;
+  ASSERT_TRUE(Cache.LoadFromBinaryFile(CacheName()));
+  ASSERT_EQ(Cache.Count(), 2);
+  EXPECT_EQ(Cache.Get(0)->Name, "Alpha, second edition");
+}
+
+TEST_F(LibraryLoadTest, CheckFileAgeReadsATouchedFileOfTheSameSize) {
+  WriteDefinition("Puzzles/a.xml", "Alpha");
+  Load();
+  const auto Time = fs::last_write_time(Dir.Path() + "Puzzles/a.xml");
+  WriteDefinition("Puzzles/a.xml", "Omega");
+  fs::last_write_time(Dir.Path() + "Puzzles/a.xml", Time + std::chrono::seconds(10));
+
+  EXPECT_EQ(Names(Load()), (TNames{"Alpha"}));
+  EXPECT_EQ(Names(Load({"quorvex", "-CheckFileAge"})), (TNames{"Omega"}));
+  EXPECT_EQ(Names(Load()), (TNames{"Omega"})) << "the cache was rewritten";
+}
+
+TEST_F(LibraryLoadTest, DeletedFileLeavesTheCache) {
+  WriteDefinition("Puzzles/a.xml", "Alpha");
+  WriteDefinition("Puzzles/b.xml", "Beta");
+  Load();
+  fs::remove(Dir.Path() + "Puzzles/b.xml");
+  EXPECT_EQ(Names(Load()), (TNames{"Alpha"}));
+  EXPECT_EQ(CachedFiles(), (TNames{"Puzzles/a.xml"}));
+}
+
+TEST_F(LibraryLoadTest, UnusableCacheIsReadAgainAndReplaced) {
+  WriteDefinition("Puzzles/a.xml", "Alpha");
+  const int32_t Size = static_cast<int32_t>(fs::file_size(Dir.Path() + "Puzzles/a.xml"));
+  const auto Entry = [Size](int32_t Version) {
+    TBytes B;
+    B.Int(Version).Int(1).Str("TPuzzle").Str("Stale").Str("").Str("Cubes").Str("Puzzles/a.xml").Real(1).Int(Size);
+    return B.Str("").Str("").Str("").Str("").str();
+  };
+  const std::string Damaged = Entry(24).substr(0, 30);
+  for (const std::string& Cache : {Entry(23), Damaged}) {
+    Dir.Write("Puzzles.cache", Cache);
+    EXPECT_EQ(Names(Load()), (TNames{"Alpha"}));
+    EXPECT_EQ(CachedFiles(), (TNames{"Puzzles/a.xml"}));
+  }
+  // A valid cache of the same size is trusted without looking at the file.
+  Dir.Write("Puzzles.cache", Entry(24));
+  EXPECT_EQ(Names(Load()), (TNames{"Stale"}));
+}
+
+TEST_F(LibraryLoadTest, CacheGoesToTheConfigFolderWhenTheProgramFolderIsNotWritable) {
+  const char* Old = std::getenv("XDG_CONFIG_HOME");
+  const std::string Saved = Old ? Old : "";
+  setenv("XDG_CONFIG_HOME", (Dir.Path() + "config").c_str(), 1);
+  EXPECT_EQ(TLibrary::WritableDir(Dir.Path()), Dir.Path());
+  EXPECT_EQ(TLibrary::CacheFileName("/nonexistent-quorvex-folder"), Dir.Path() + "config/quorvex/Puzzles.cache");
+  EXPECT_TRUE(fs::is_directory(Dir.Path() + "config/quorvex"));
+  if (Old)
+    setenv("XDG_CONFIG_HOME", Saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
