@@ -119,7 +119,7 @@ void TPuzzle::BeforeTurnEvent(uPuzzle::TTurningType, int, TLayerFlags&, TReal&, 
 
 void TPuzzle::TurningEvent(uPuzzle::TTurningType) {}
 
-void TPuzzle::AfterTurnEvent(uPuzzle::TTurningType) { PositionsInvalidate(); }
+void TPuzzle::AfterTurnEvent(uPuzzle::TTurningType) { PositionsInvalidateMoved(); }
 
 void TPuzzle::BeforeLoadFromXmlEvent(const pugi::xml_node&) {}
 
@@ -318,7 +318,7 @@ bool TPuzzle::RotateLayers(int AxisNo, const TLayerFlags& Layers, TReal Al, bool
   if (FUndoRecordEnabled) RecordTurn(AxisNo, Layers, Al);
   RedoStack.clear();
   // The parts moved: a following turn of another axis must not use the old positions.
-  PositionsInvalidate();
+  PositionsInvalidateMoved();
   return true;
 }
 

@@ -72,6 +72,7 @@ void TPuzzleBase::Trans(const T4x4Matrix& M) {
 }
 
 void TPuzzleBase::TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Parts) {
+  FMovedParts.insert(Parts.begin(), Parts.end());
   if (!KeepsW(M)) {
     for (TPart* Part : Parts) Part->Trans(M);
     return;
@@ -80,16 +81,33 @@ void TPuzzleBase::TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Par
 }
 
 void TPuzzleBase::TransAxes(const T4x4Matrix& M, const std::vector<TAxis*>& Axes) {
+  FMovedAxes = FMovedAxes || !Axes.empty();
   for (TAxis* Axis : Axes) Axis->Trans(M);
 }
 
 void TPuzzleBase::TransAxes(const T4x4Matrix& M) {
+  FMovedAxes = FMovedAxes || !FAxes.empty();
   for (auto& Axis : FAxes) Axis->Trans(M);
 }
 
 void TPuzzleBase::PositionsInvalidate() {
   ResizeValidity();
   std::fill(FAxesValid.begin(), FAxesValid.end(), false);
+  FMovedParts.clear();
+  FMovedAxes = false;
+}
+
+void TPuzzleBase::PositionsInvalidateMoved() {
+  if (FMovedAxes) return PositionsInvalidate();
+  if (FMovedParts.empty()) return;
+  ResizeValidity();
+  FStaleEntries.resize(FAxes.size());
+  std::vector<int32_t> Moved;
+  for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo)
+    if (FMovedParts.count(FParts[PartNo].get())) Moved.push_back(static_cast<int32_t>(PartNo));
+  for (size_t AxisNo = 0; AxisNo < FAxes.size(); ++AxisNo)
+    if (FAxesValid[AxisNo]) FStaleEntries[AxisNo].insert(FStaleEntries[AxisNo].end(), Moved.begin(), Moved.end());
+  FMovedParts.clear();
 }
 
 void TPuzzleBase::CalcPartPositions() {
@@ -120,7 +138,16 @@ const std::vector<int32_t>& TPuzzleBase::GetSpanningParts(int AxisNo) const {
 
 void TPuzzleBase::EnsureAxisRow(int AxisNo) const {
   ResizeValidity();
-  if (!FAxesValid[AxisNo] || FPartPositions[AxisNo].size() != FParts.size()) CalcAxisPartPositions(AxisNo);
+  if (!FAxesValid[AxisNo] || FPartPositions[AxisNo].size() != FParts.size()) return CalcAxisPartPositions(AxisNo);
+  if (static_cast<size_t>(AxisNo) >= FStaleEntries.size() || FStaleEntries[AxisNo].empty()) return;
+  auto& Row = FPartPositions[AxisNo];
+  const TAxisFrame Frame(*FAxes[AxisNo]);
+  for (int32_t PartNo : FStaleEntries[AxisNo]) Row[PartNo] = CalcPartPosition(Frame, *FParts[PartNo]);
+  FStaleEntries[AxisNo].clear();
+  auto& Spanning = FSpanningParts[AxisNo];
+  Spanning.clear();
+  for (size_t PartNo = 0; PartNo < Row.size(); ++PartNo)
+    if (Row[PartNo].iFrom < Row[PartNo].iTo) Spanning.push_back(static_cast<int32_t>(PartNo));
 }
 
 void TPuzzleBase::ResizeValidity() const {

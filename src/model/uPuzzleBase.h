@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "files/uTexture.h"
@@ -43,6 +44,12 @@ class TPuzzleBase {
 
   // Marks every axis row of the table stale.
   void PositionsInvalidate();
+  // After a turn: the same answers as PositionsInvalidate, but only the entries of the parts
+  // moved through TransParts since then are recomputed (every row when Trans or TransAxes moved
+  // the axes). A turn moves a layer or two, and scrambles make thousands of turns, so this keeps
+  // them from recomputing every part each time. Parts moved any other way (TPart::Trans
+  // directly) must be followed by PositionsInvalidate.
+  void PositionsInvalidateMoved();
   // Recomputes every axis row now.
   void CalcPartPositions();
   // The layers of axis AxisNo that part PartNo reaches; recomputes that axis' row when it is
@@ -81,4 +88,9 @@ class TPuzzleBase {
   mutable std::vector<std::vector<int32_t>> FSpanningParts;
   // One per axis: whether that row of the table is current.
   mutable std::vector<bool> FAxesValid;
+  // [axis]: part numbers whose entries in an otherwise current row are stale.
+  mutable std::vector<std::vector<int32_t>> FStaleEntries;
+  // What TransParts and TransAxes moved since the table was last invalidated.
+  std::unordered_set<const TPart*> FMovedParts;
+  bool FMovedAxes = false;
 };
