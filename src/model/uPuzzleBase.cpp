@@ -72,7 +72,11 @@ void TPuzzleBase::Trans(const T4x4Matrix& M) {
 }
 
 void TPuzzleBase::TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Parts) {
-  FMovedParts.insert(Parts.begin(), Parts.end());
+  FMovedParts.insert(FMovedParts.end(), Parts.begin(), Parts.end());
+  if (FMovedParts.size() > 2 * FParts.size() + 64) {
+    std::sort(FMovedParts.begin(), FMovedParts.end());
+    FMovedParts.erase(std::unique(FMovedParts.begin(), FMovedParts.end()), FMovedParts.end());
+  }
   if (!KeepsW(M)) {
     for (TPart* Part : Parts) Part->Trans(M);
     return;
@@ -102,9 +106,11 @@ void TPuzzleBase::PositionsInvalidateMoved() {
   if (FMovedParts.empty()) return;
   ResizeValidity();
   FStaleEntries.resize(FAxes.size());
+  std::sort(FMovedParts.begin(), FMovedParts.end());
   std::vector<int32_t> Moved;
   for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo)
-    if (FMovedParts.count(FParts[PartNo].get())) Moved.push_back(static_cast<int32_t>(PartNo));
+    if (std::binary_search(FMovedParts.begin(), FMovedParts.end(), FParts[PartNo].get()))
+      Moved.push_back(static_cast<int32_t>(PartNo));
   for (size_t AxisNo = 0; AxisNo < FAxes.size(); ++AxisNo)
     if (FAxesValid[AxisNo]) FStaleEntries[AxisNo].insert(FStaleEntries[AxisNo].end(), Moved.begin(), Moved.end());
   FMovedParts.clear();

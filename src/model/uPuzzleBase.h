@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "files/uTexture.h"
@@ -91,6 +90,7 @@ class TPuzzleBase {
   // [axis]: part numbers whose entries in an otherwise current row are stale.
   mutable std::vector<std::vector<int32_t>> FStaleEntries;
   // What TransParts and TransAxes moved since the table was last invalidated.
-  std::unordered_set<const TPart*> FMovedParts;
+  // May hold repeats (a drag moves the same parts every step); they are removed when it grows.
+  std::vector<const TPart*> FMovedParts;
   bool FMovedAxes = false;
 };
