@@ -97,6 +97,7 @@ void TPuzzleBase::TransAxes(const T4x4Matrix& M) {
 void TPuzzleBase::PositionsInvalidate() {
   ResizeValidity();
   std::fill(FAxesValid.begin(), FAxesValid.end(), false);
+  FStaleEntries.clear();
   FMovedParts.clear();
   FMovedAxes = false;
 }
@@ -168,6 +169,8 @@ void TPuzzleBase::CalcAxisPartPositions(int AxisNo) const {
   auto& Spanning = FSpanningParts[AxisNo];
   Row.resize(FParts.size());
   Spanning.clear();
+  FStaleEntries.resize(FAxes.size());
+  FStaleEntries[AxisNo].clear();  // the whole row is computed anew
   const TAxisFrame Frame(*FAxes[AxisNo]);
   for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo) {
     Row[PartNo] = CalcPartPosition(Frame, *FParts[PartNo]);

@@ -78,3 +78,21 @@ TEST(PositionsMoved, ScrambleStaysConsistent) {
       EXPECT_EQ(Incremental[a][p].iTo, Full[a][p].iTo) << a << "/" << p;
     }
 }
+
+TEST(PositionsMoved, PartsRemovedAfterATurnAreForgotten) {
+  auto P = MakeCube(3);
+  auto Q = MakeCube(3);
+  Table(*P);
+  P->RotateLayer(0, 2, kPi / 2, false);
+  Q->RotateLayer(0, 2, kPi / 2, false);
+  // The last part is one of the moved ones; removing it must not leave a stale entry behind.
+  for (auto* X : {P.get(), Q.get()}) {
+    X->MovingParts().Clear();
+    X->FParts.pop_back();
+    X->PositionsInvalidate();
+  }
+  for (int a = 0; a < 3; ++a) (void)P->GetAxisPartPositions(a);
+  P->RotateLayer(1, 0, kPi / 2, false);
+  Q->RotateLayer(1, 0, kPi / 2, false);
+  ExpectSameTable(*P, *Q, "after a removal");
+}

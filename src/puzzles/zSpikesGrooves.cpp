@@ -1,0 +1,6 @@
+#include "puzzles/zSpikesGrooves.h"
+
+const TPuzzleClass& SpikesGroovesClass() {
+  static const TPuzzleClass Class = MakePuzzleClass<TSpikesGrooves>("TSpikesGrooves");
+  return Class;
+}
