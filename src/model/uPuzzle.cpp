@@ -345,7 +345,14 @@ bool TPuzzle::MacroRotateLayers(int AxisNo, TLayerFlags Layers, TReal Al) {
   FireTurnEvent(OnBeforeTurn, ttMacro, tsFree);
   const TAxis& Axis = *FAxes[AxisNo];
   if (Axis.IsLayerFixed(Layers)) return false;
+  // The range is recomputed for the layers the hook may have changed, but what the hook allowed
+  // still binds: constrained puzzles forbid directions through it, and a macro must not get
+  // around that.
+  const TReal HookMin = AngleMin;
+  const TReal HookMax = AngleMax;
   GetRotateAngleRange(AxisNo, Layers, AngleMin, AngleMax);
+  AngleMin = std::max(AngleMin, HookMin);
+  AngleMax = std::min(AngleMax, HookMax);
   const TReal a = GetTurningAngle(AxisNo, Layers, Al, AngleMin, AngleMax);
 
   const T4x4Matrix M = Axis.GetRotateMatrix(a);
