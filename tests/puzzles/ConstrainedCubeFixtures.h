@@ -1,5 +1,5 @@
-// Loading the constrained-cube fixture documents the way the program does: the header names the
-// class, the registry creates it, the loader fills it and AfterLoadEvent sets the class up.
+// Fixture paths and saved-state round trips for the constrained-cube tests; loading itself is
+// the shared LoadAs of special_class_loading.h.
 #pragma once
 
 #include <unistd.h>
@@ -10,25 +10,10 @@
 
 #include "files/uLibrary.h"
 #include "model/uPuzzle.h"
+#include "special_class_loading.h"
 
 inline std::string PuzzleFixture(const std::string& Name) {
   return std::string(QUORVEX_FIXTURES_DIR) + "/puzzles/" + Name;
-}
-
-// The puzzle in FileName as the class its header names, ready to turn; null when the file could
-// not be read or the class is not T.
-template <class T>
-std::unique_ptr<T> LoadAs(const TPuzzleClass& Class, const std::string& FileName) {
-  TLibrary::RegisterPuzzleClass(Class);
-  TPuzzle Probe;
-  TLibrary::PuzzleLoadHeaderFromFile(Probe, FileName);
-  std::unique_ptr<TPuzzle> Puzzle = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString).Create();
-  if (!TLibrary::PuzzleLoadFromFile(*Puzzle, FileName)) return nullptr;
-  Puzzle->AfterLoadEvent();
-  T* Typed = dynamic_cast<T*>(Puzzle.get());
-  if (Typed == nullptr) return nullptr;
-  Puzzle.release();
-  return std::unique_ptr<T>(Typed);
 }
 
 // Saves Puzzle as a state file and loads it back as the class its header names.
