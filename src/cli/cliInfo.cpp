@@ -1,4 +1,6 @@
 // info FILE [--json]: what a puzzle file holds, for authors checking their documents.
+#include <algorithm>
+#include <iomanip>
 #include <ostream>
 #include <sstream>
 
@@ -29,6 +31,20 @@ int VisibleParts(const TPuzzle& Puzzle) {
   return N;
 }
 
+// The author's check of scale: the view is built for puzzles that reach about 1 from the origin.
+TReal Radius(const TPuzzle& Puzzle) {
+  TReal R = 0;
+  for (const auto& P : Puzzle.FParts)
+    for (const TVector& V : P->Vertices()) R = std::max(R, V.GetAbs());
+  return R;
+}
+
+std::string RadiusText(TReal R) {
+  std::ostringstream S;
+  S << std::fixed << std::setprecision(3) << static_cast<double>(R);
+  return S.str();
+}
+
 }  // namespace
 
 int RunInfo(TArgs Args, std::ostream& Out) {
@@ -43,7 +59,8 @@ int RunInfo(TArgs Args, std::ostream& Out) {
     Out << "{\"name\":" << JsonString(P.Header.Name) << ",\"class\":" << JsonString(P.ClassName())
         << ",\"file\":" << JsonString(P.Header.FileName) << ",\"parts\":" << P.FParts.size()
         << ",\"visibleParts\":" << VisibleParts(P)
-        << ",\"coloredFaces\":" << TPuzzleUtils::GetColoredFacesCount(P) << ",\"axes\":[";
+        << ",\"coloredFaces\":" << TPuzzleUtils::GetColoredFacesCount(P)
+        << ",\"radius\":" << JsonNumber(static_cast<double>(Radius(P))) << ",\"axes\":[";
     for (size_t i = 0; i < P.FAxes.size(); ++i) {
       const TAxis& A = *P.FAxes[i];
       Out << (i ? "," : "") << "{\"layers\":" << A.Layers.size() << ",\"turningAngles\":[";
@@ -63,6 +80,7 @@ int RunInfo(TArgs Args, std::ostream& Out) {
       << "File:          " << P.Header.FileName << "\n"
       << "Parts:         " << P.FParts.size() << " (" << VisibleParts(P) << " visible)\n"
       << "Colored faces: " << TPuzzleUtils::GetColoredFacesCount(P) << "\n"
+      << "Radius:        " << RadiusText(Radius(P)) << "\n"
       << "Axes:          " << P.FAxes.size() << "\n";
   for (size_t i = 0; i < P.FAxes.size(); ++i)
     Out << "  axis " << i << ": " << P.FAxes[i]->Layers.size() << " layers, turning angles " << AnglesText(*P.FAxes[i])

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,8 @@ TEST_F(CliTest, InfoReadsDefinitionsAndSavedStates) {
   ASSERT_EQ(Xml.Code, 0) << Xml.Out;
   EXPECT_NE(Xml.Out.find("Parts:         26 (26 visible)"), std::string::npos) << Xml.Out;
   EXPECT_NE(Xml.Out.find("Colored faces: 54"), std::string::npos) << Xml.Out;
+  // The fixture is a cube of edge 3: its corners lie 3 * sqrt(3) / 2 from the centre.
+  EXPECT_NE(Xml.Out.find("Radius:        2.598\n"), std::string::npos) << Xml.Out;
   EXPECT_NE(Xml.Out.find("Solved:        yes"), std::string::npos) << Xml.Out;
 
   const std::string Cub = (Dir / "c3.cub").string();
@@ -78,6 +81,9 @@ TEST_F(CliTest, InfoReadsDefinitionsAndSavedStates) {
   ASSERT_EQ(Json.Code, 0) << Json.Out;
   EXPECT_NE(Json.Out.find("\"parts\":26"), std::string::npos) << Json.Out;
   EXPECT_NE(Json.Out.find("\"class\":\"TPuzzle\""), std::string::npos) << Json.Out;
+  const size_t Radius = Json.Out.find("\"radius\":");
+  ASSERT_NE(Radius, std::string::npos) << Json.Out;
+  EXPECT_NEAR(std::stod(Json.Out.substr(Radius + 9)), 3 * std::sqrt(3.0) / 2, 1e-9) << Json.Out;
 
   const TRun Missing = Cli({"info", (Dir / "none.xml").string()});
   EXPECT_EQ(Missing.Code, 1);

@@ -36,6 +36,9 @@ namespace {
 
 constexpr TReal kTolerance = 1e-6;
 constexpr int kTurnsInRun = 12;
+// How far the farthest vertex of a shipped puzzle may lie from the origin.
+constexpr TReal kMinRadius = 0.8;
+constexpr TReal kMaxRadius = 1.05;
 
 // A check a document cannot pass by the nature of its puzzle, with the reason.
 enum TCheck { chTurnsUnsolve, chScrambleUnsolves };
@@ -202,6 +205,15 @@ TEST_P(ShippedDocument, LoadsSolvedWithPartsAndAxes) {
   EXPECT_FALSE(Puzzle->FParts.empty());
   EXPECT_FALSE(Puzzle->FAxes.empty());
   EXPECT_TRUE(IsSolved(*Puzzle));
+}
+
+// The view is built for puzzles that reach about 1 from the origin: a document far larger shows
+// as a close-up of one face, a far smaller one as a speck.
+TEST_P(ShippedDocument, FitsTheView) {
+  TReal Radius = 0;
+  for (const TVector& V : AllVertices(*Puzzle)) Radius = std::max(Radius, V.GetAbs());
+  EXPECT_GE(Radius, kMinRadius);
+  EXPECT_LE(Radius, kMaxRadius);
 }
 
 TEST_P(ShippedDocument, TurnsUnsolveAndUndoRestores) {
