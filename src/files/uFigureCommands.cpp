@@ -140,6 +140,7 @@ void RunExecMacro(TFigureContext& Context, const pugi::xml_node& Node) {
   const int Repeat = XmlGetInt(Node, "Repeat", 1);
   TFigureCommands::AssignParameters(Node, {"MacroName", "Repeat"});
   for (int r = 0; r < Repeat; ++r) {
+    TFigureCommands::Charge(1);
     // Looked up at each run: a macro body may define the macro a later name refers to.
     std::string Rest = Names;
     while (!Rest.empty()) {
@@ -172,6 +173,10 @@ void RunLoadFrom(TFigureContext& Context, const pugi::xml_node& Node) {
   const std::string Path = FindIncludedFile(Context.Puzzle, File);
   if (Path.empty()) return;
   TDepthGuard Guard(Context, "LoadFrom recursion too deep: " + File);
+  if (Context.Documents.size() >= kMaxLoadFromDocuments)
+    throw EQuorvexError("LoadFrom: more than " + std::to_string(kMaxLoadFromDocuments) +
+                        " documents included: " + File);
+  TFigureCommands::Charge(1);
   auto Document = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result Parsed = Document->load_file(Path.c_str());
   if (!Parsed)
@@ -186,9 +191,36 @@ void RunLoadFrom(TFigureContext& Context, const pugi::xml_node& Node) {
 
 // --- Cutting and splitting ---
 
+void CheckPartCount(const TPuzzle& Puzzle) {
+  if (Puzzle.FParts.size() > kMaxParts)
+    throw EQuorvexError("Too many parts: more than " + std::to_string(kMaxParts));
+}
+
+// Runs one split or cut of the visible parts by Plane, charged to the statement budget about as
+// much as it costs next to a script statement: testing a part against the plane an eighth of a
+// statement, cutting a part the plane crosses a hundred.
+template <class TCut>
+void ChargedCut(TPuzzle& Puzzle, const TPlane& Plane, const TCut& Cut) {
+  constexpr uint64_t kPartsPerStatement = 8;
+  constexpr uint64_t kStatementsPerCutPart = 100;
+  uint64_t Crossed = 0;
+  for (const auto& Part : Puzzle.FParts)
+    if (Part->Visible() && Part->HalfPlane(Plane) == hopIntersect) ++Crossed;
+  TFigureCommands::Charge(Puzzle.FParts.size() / kPartsPerStatement + 1 + Crossed * kStatementsPerCutPart);
+  Cut();
+  CheckPartCount(Puzzle);
+}
+
 void RunSplitByAxes(TFigureContext& Context, const pugi::xml_node&) {
-  TPuzzleUtils::SplitByAxes(Context.Puzzle);
-  PartsReplaced(Context.Puzzle);
+  // TPuzzleUtils::SplitByAxes plane by plane, so that the cost and the part count are checked
+  // after each plane instead of once at the end.
+  TPuzzle& Puzzle = Context.Puzzle;
+  for (const auto& Axis : Puzzle.FAxes)
+    for (int l = 0; l + 1 < static_cast<int>(Axis->Layers.size()); ++l) {
+      const TPlane Plane = Axis->GetLayerPlaneTo(l);
+      ChargedCut(Puzzle, Plane, [&] { TPuzzleUtils::SplitByPlane(Puzzle, Plane, -1, -1, 0, 0); });
+    }
+  PartsReplaced(Puzzle);
 }
 
 void RunSplit(TFigureContext& Context, const pugi::xml_node& Node) {
@@ -200,8 +232,12 @@ void RunSplit(TFigureContext& Context, const pugi::xml_node& Node) {
   } else {
     Plane = AxisPlane(Context.Puzzle, AxisNo, From, "Split");
   }
-  TPuzzleUtils::SplitByPlane(Context.Puzzle, Plane, XmlGetColor(Node, "Color1", -1), XmlGetColor(Node, "Color2", -1),
-                             XmlGetInt(Node, "InvisibleEdges1", 0), XmlGetInt(Node, "InvisibleEdges2", 0));
+  const TColor Color1 = XmlGetColor(Node, "Color1", -1);
+  const TColor Color2 = XmlGetColor(Node, "Color2", -1);
+  const int32_t Edges1 = XmlGetInt(Node, "InvisibleEdges1", 0);
+  const int32_t Edges2 = XmlGetInt(Node, "InvisibleEdges2", 0);
+  TPuzzle& Puzzle = Context.Puzzle;
+  ChargedCut(Puzzle, Plane, [&] { TPuzzleUtils::SplitByPlane(Puzzle, Plane, Color1, Color2, Edges1, Edges2); });
   PartsReplaced(Context.Puzzle);
 }
 
@@ -212,16 +248,20 @@ void RunCut(TFigureContext& Context, const pugi::xml_node& Node) {
   const TColor Color = XmlGetColor(Node, "Color", -1);
   if (AxisNo == -1) {
     TPlane Plane;
-    if (ChildPlane(Node, Plane)) TPuzzleUtils::CutByPlane(Puzzle, Plane, Color, Edges);
+    if (ChildPlane(Node, Plane))
+      ChargedCut(Puzzle, Plane, [&] { TPuzzleUtils::CutByPlane(Puzzle, Plane, Color, Edges); });
   } else {
     AxisOf(Puzzle, AxisNo, "Cut");
     const int From = XmlGetInt(Node, "From", -1);
     const int To = XmlGetInt(Node, "To", -1);
-    if (From >= 1) TPuzzleUtils::CutByPlane(Puzzle, AxisPlane(Puzzle, AxisNo, From, "Cut"), Color, Edges);
+    if (From >= 1) {
+      const TPlane Plane = AxisPlane(Puzzle, AxisNo, From, "Cut");
+      ChargedCut(Puzzle, Plane, [&] { TPuzzleUtils::CutByPlane(Puzzle, Plane, Color, Edges); });
+    }
     if (To >= 1) {
       TPlane Plane = AxisPlane(Puzzle, AxisNo, To, "Cut");
       Plane.TurnRound();
-      TPuzzleUtils::CutByPlane(Puzzle, Plane, Color, Edges);
+      ChargedCut(Puzzle, Plane, [&] { TPuzzleUtils::CutByPlane(Puzzle, Plane, Color, Edges); });
     }
   }
   PartsReplaced(Puzzle);
@@ -414,7 +454,9 @@ bool TFigureCommands::RunCommand(TFigureContext& Context, const pugi::xml_node& 
   const std::string_view Name = Node.name();
   for (const TCommandEntry& Command : kCommands) {
     if (Command.Name == Name) {
+      Charge(1);
       Command.Run(Context, Node);
+      CheckPartCount(Context.Puzzle);
       return true;
     }
   }
@@ -468,6 +510,11 @@ std::vector<pugi::xml_node> TFigureCommands::FindMacros(const TFigureContext& Co
   return Found;
 }
 
+void TFigureCommands::Charge(uint64_t Statements) {
+  TScript& Script = SharedScript();
+  if (!Script.SpendStatements(Statements)) throw EQuorvexError(Script.StatementLimitMessage());
+}
+
 void TFigureCommands::AssignParameters(const pugi::xml_node& Node, std::initializer_list<const char*> Skip) {
   for (const pugi::xml_attribute& Attr : Node.attributes()) {
     const std::string_view Name = Attr.name();
@@ -488,5 +535,8 @@ void TFigureCommands::ExecMacroList(TFigureContext& Context, const pugi::xml_nod
   if (Macros.empty()) return;
   TDepthGuard Guard(Context, "Macro recursion too deep: " + Names);
   for (int r = 0; r < Repeat; ++r)
-    for (const pugi::xml_node& Macro : Macros) Content(Macro);
+    for (const pugi::xml_node& Macro : Macros) {
+      Charge(1);
+      Content(Macro);
+    }
 }

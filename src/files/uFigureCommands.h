@@ -6,6 +6,8 @@
 // puzzle, and the document holding the Figure element must outlive it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -19,6 +21,12 @@ class TPuzzle;
 // Nesting limit of ExecMacro and LoadFrom together: a macro or file that includes itself
 // would otherwise recurse until the stack runs out.
 inline constexpr int kMaxFigureDepth = 64;
+// Documents one load may open with LoadFrom: a file that includes itself twice at every level
+// would otherwise open two to the power of the depth limit of them.
+inline constexpr size_t kMaxLoadFromDocuments = 10000;
+// Parts a puzzle may have while it is built: every split visits every part, so a document that
+// cuts without end would otherwise build millions of them.
+inline constexpr size_t kMaxParts = 100000;
 
 struct TFigureContext {
   TPuzzle& Puzzle;
@@ -46,6 +54,10 @@ class TFigureCommands {
   // The macro elements named by MacroName (split at spaces), latest definition of each name,
   // names without a definition skipped.
   static std::vector<pugi::xml_node> FindMacros(const TFigureContext& Context, const std::string& MacroName);
+  // Counts work of a load that runs no script against the interpreter's statement budget (a
+  // macro repetition, a command, a split, the stops of a layer), so that a Repeat count or tiny
+  // steps cannot keep a load busy without bound; raises the budget's error when it is spent.
+  static void Charge(uint64_t Statements);
   // Runs every attribute of Node except the listed ones as the statement «name:=value».
   static void AssignParameters(const pugi::xml_node& Node, std::initializer_list<const char*> Skip);
   // The ExecMacro form inside Vertices and Faces: reads Repeat, assigns the parameters, collects

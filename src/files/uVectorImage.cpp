@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "geometry/uErrors.h"
+
 namespace {
 
 // Whole-text decimal integer; 100 (the fallback size) when unreadable.
@@ -47,7 +49,12 @@ void TVectorImage::LoadFromFile(const std::string& FileName) {
   std::ifstream In(FileName, std::ios::binary);
   std::ostringstream Text;
   if (In) Text << In.rdbuf();
-  LoadFromText(Text.str());
+  try {
+    LoadFromText(Text.str());
+  } catch (const EQuorvexError& E) {
+    // The reader's message names a value, not where it is: a texture fails a puzzle's load.
+    throw EQuorvexError(FileName + ": " + E.what());
+  }
 }
 
 void TVectorImage::LoadFromText(const std::string& Text) {

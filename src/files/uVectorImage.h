@@ -50,7 +50,8 @@ class TVectorImage {
 
   void Clear() { FVectorCommands.clear(); }
   // Replaces the drawing with the file's; an unreadable size becomes 100. A missing or
-  // unreadable file leaves an empty 100 x 100 drawing. Raises on an unreadable "-" colour.
+  // unreadable file leaves an empty 100 x 100 drawing. Raises on an unreadable "-" colour, with
+  // the file name before the message.
   void LoadFromFile(const std::string& FileName);
   // The same from the file's text.
   void LoadFromText(const std::string& Text);

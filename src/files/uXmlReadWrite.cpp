@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "script/uScript.h"
 
 std::string TXmlReadWrite::PreScript;
+uint64_t TXmlReadWrite::LoadStatementLimit = kLoadStatementLimit;
 
 namespace {
 
@@ -27,6 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr int kDataVersion = 2;
 constexpr TReal kFixedAngleTolerance = 0.0001L;
+// The smallest step from which a layer derives stops (the layer's stop tolerance).
+constexpr TReal kSmallestStopStep = 1e-4L;
 
 bool IsNamed(const pugi::xml_node& Node, const char* Name) {
   return Node.type() == pugi::node_element && std::strcmp(Node.name(), Name) == 0;
@@ -46,29 +50,10 @@ bool ReadFileText(const std::string& FileName, std::string& Text) {
   return !In.bad();
 }
 
-// 1-based line and column of a byte offset of Text.
-void LineColumnAt(const std::string& Text, std::ptrdiff_t Offset, int& Line, int& Column) {
-  const size_t End = std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(Offset, 0)), Text.size());
-  Line = 1 + static_cast<int>(std::count(Text.begin(), Text.begin() + End, '\n'));
-  const size_t LineStart = End == 0 ? 0 : Text.rfind('\n', End - 1);
-  Column = static_cast<int>(LineStart == std::string::npos || End == 0 ? End + 1 : End - LineStart);
-}
-
-// Parses Text; a malformed document raises "<file>:<line>:<col>: <description>".
-void ParseDocument(pugi::xml_document& Doc, const std::string& Text, const std::string& FileName) {
-  const pugi::xml_parse_result Result = Doc.load_buffer(Text.data(), Text.size(), pugi::parse_default);
-  if (Result) return;
-  int Line = 0;
-  int Column = 0;
-  LineColumnAt(Text, Result.offset, Line, Column);
-  throw EQuorvexError(FileName + ":" + std::to_string(Line) + ":" + std::to_string(Column) + ": " +
-                      Result.description());
-}
-
 // Reads and parses FileName into Doc and Text; false when the file does not exist.
 bool LoadDocument(const std::string& FileName, pugi::xml_document& Doc, std::string& Text) {
   if (!FileExists(FileName) || !ReadFileText(FileName, Text)) return false;
-  ParseDocument(Doc, Text, FileName);
+  XmlParseText(Doc, Text, FileName);
   return true;
 }
 
@@ -179,10 +164,30 @@ void FixLayersByList(TAxis& Axis, std::string Text) {
   }
 }
 
+// Stops a turning step derives, as SetTurningAngle makes them: one per step of a full turn; none
+// for a negative, zero or non-finite step.
+uint64_t StopsOfStep(TReal Step) {
+  if (!(Step > 0) || !std::isfinite(Step)) return 0;
+  const TReal Stops = std::nearbyint(2 * kPi / Step);
+  return Stops < 1e15L ? static_cast<uint64_t>(Stops) : UINT64_MAX;
+}
+
+// Stops cost the budget about what adding them takes next to a script statement, charged
+// before they are made, so that tiny steps on many layers neither hang a load nor fill the
+// memory. Each stop is inserted into a sorted array, so a layer with thousands of them costs
+// more per stop: the charge grows with the count.
+void ChargeStops(uint64_t Stops) {
+  constexpr uint64_t kStatementsPerStop = 4;
+  constexpr uint64_t kStopsPerExtraStatement = 256;
+  const uint64_t Capped = std::min<uint64_t>(Stops, 1'000'000'000);
+  TFigureCommands::Charge(Capped * (kStatementsPerStop + Capped / kStopsPerExtraStatement));
+}
+
 void AddJumbleAngles(TAxis& Axis, TReal Jumble) {
   for (const auto& Layer : Axis.Layers) {
     if (Layer->Fixed) continue;
     const TReal t = Layer->TurningAngle();
+    ChargeStops(2 * (StopsOfStep(std::fabs(t)) + 2));
     const long long Last = std::llrint(2 * kPi / t) + 1;
     for (long long k = 0; k <= Last; ++k) {
       Layer->AddAvailableAngle(TUtils::PrivPi(Jumble + k * t));
@@ -274,6 +279,7 @@ void ExecMacro(TMacroRun& Run, const pugi::xml_node& Node) {
     for (auto It = Run.Macros.rbegin(); It != Run.Macros.rend(); ++It) {
       if (MacroNameOf(*It) != Name) continue;
       for (int32_t r = 0; r < Repeat; ++r) {
+        TFigureCommands::Charge(1);
         if (Run.Depth >= kMaxMacroDepth) throw EQuorvexError("Macro recursion too deep: " + Name);
         ++Run.Depth;
         RunMacroBody(Run, *It);
@@ -329,7 +335,7 @@ bool TXmlReadWrite::PuzzleLoadFromXmlFile(TPuzzle& Puzzle, const std::string& Fi
   } catch (const EXmlElementError& E) {
     int Line = 0;
     int Column = 0;
-    LineColumnAt(Text, E.Offset(), Line, Column);
+    XmlLineColumn(Text, E.Offset(), Line, Column);
     throw EQuorvexError(FileName + ":" + std::to_string(Line) + ": " + E.what());
   } catch (const std::exception& E) {
     throw EQuorvexError(FileName + ": " + E.what());
@@ -348,6 +354,7 @@ bool TXmlReadWrite::PuzzleLoadHeaderFromXmlFile(TPuzzle& Puzzle, const std::stri
 
 bool TXmlReadWrite::PuzzleLoadFromXml(TPuzzle& Puzzle, const pugi::xml_node& Root) {
   TFigureContext Context{Puzzle, {}, {}, 0, Puzzle.Header.FileName};
+  TStatementBudget Budget(SharedScript(), LoadStatementLimit);
   ResetInterpreter();
   if (!PreScript.empty()) RunScript(std::string_view(PreScript));
   if (!PuzzleLoadHeaderFromXml(Puzzle, Root)) return false;
@@ -480,6 +487,7 @@ bool TXmlReadWrite::PuzzleExecMacroFromXmlFile(TPuzzle& Puzzle, const std::strin
   const pugi::xml_node MacrosNode = Doc.document_element().child("Macros");
   if (!MacrosNode) return false;
   TMacroRun Run(Puzzle);
+  TStatementBudget Budget(SharedScript(), LoadStatementLimit);
   for (const pugi::xml_node Macro : MacrosNode.children("Macro")) Run.Macros.push_back(Macro);
   std::string Rest = MacroString;
   while (!TUtils::Trim(Rest).empty()) {
@@ -582,12 +590,18 @@ void TXmlReadWrite::FillAxis(TAxis& Axis, const std::string& PlaneDistances, con
   Axis.CreateLayers(GetFloatsFromString(PlaneDistances));
   // Without any angle the layers keep no step and so end up fixed below.
   const std::vector<TReal> Angles = GetFloatsFromString(TurningAngles);
-  if (!Angles.empty())
-    for (size_t i = 0; i < Axis.Layers.size(); ++i) Axis.Layers[i]->SetTurningAngle(Angles[std::min(i, Angles.size() - 1)]);
+  for (size_t i = 0; i < Axis.Layers.size() && !Angles.empty(); ++i) {
+    const TReal Angle = Angles[std::min(i, Angles.size() - 1)];
+    // SetTurningAngle derives no stops from a step below the stop tolerance.
+    ChargeStops(Angle >= kSmallestStopStep ? StopsOfStep(Angle) : 0);
+    Axis.Layers[i]->SetTurningAngle(Angle);
+  }
   for (const auto& Layer : Axis.Layers)
     if (std::fabs(Layer->TurningAngle()) < kFixedAngleTolerance) Layer->Fixed = true;
   FixLayersByList(Axis, FixedLayers);
-  for (const TReal v : GetFloatsFromString(AvailableAngles))
+  const std::vector<TReal> Stops = GetFloatsFromString(AvailableAngles);
+  if (!Stops.empty()) ChargeStops(Stops.size() * Axis.Layers.size());
+  for (const TReal v : Stops)
     for (const auto& Layer : Axis.Layers)
       if (!Layer->Fixed) Layer->AddAvailableAngle(TUtils::PrivPi(v));
   const TReal Jumble = EvaluateNumber(std::string_view(JumbleAngle), 0);

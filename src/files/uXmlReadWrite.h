@@ -57,6 +57,9 @@ class TXmlReadWrite {
   // Script text run after the interpreter is reset at the start of every document load; the
   // main window keeps it from its pre-script box. Empty by default; tests assign it back.
   static std::string PreScript;
+  // Statements that one load, or one run of macros by name, may execute before it fails with
+  // the interpreter's statement-limit error; kLoadStatementLimit unless a test lowers it.
+  static uint64_t LoadStatementLimit;
 
   // --- Whole documents ---
 

@@ -1,10 +1,12 @@
 #include "files/uXmlUtils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "geometry/uErrors.h"
 #include "script/uScript.h"
 
 namespace {
@@ -83,21 +85,38 @@ std::string XmlGetText(const pugi::xml_node& Node) {
   // The usual element holds one text node: no joining needed.
   if (First && !First.next_sibling() && (First.type() == pugi::node_pcdata || First.type() == pugi::node_cdata))
     return First.value();
+  // Walked without recursion: a hostile document may nest elements a million deep. Joining the
+  // leaves in document order gives what joining each child's own joined text would.
   std::string Out;
-  for (const pugi::xml_node Child : Node.children()) {
-    switch (Child.type()) {
-      case pugi::node_pcdata:
-      case pugi::node_cdata:
-        AppendPiece(Out, Child.value());
-        break;
-      case pugi::node_element:
-        AppendPiece(Out, XmlGetText(Child));
-        break;
-      default:
-        break;
+  pugi::xml_node Cur = First;
+  while (Cur) {
+    const pugi::xml_node_type Type = Cur.type();
+    if (Type == pugi::node_pcdata || Type == pugi::node_cdata) AppendPiece(Out, Cur.value());
+    if (Type == pugi::node_element && Cur.first_child()) {
+      Cur = Cur.first_child();
+      continue;
     }
+    while (!Cur.next_sibling() && Cur.parent() != Node) Cur = Cur.parent();
+    Cur = Cur.next_sibling();
   }
   return Out;
+}
+
+void XmlLineColumn(const std::string& Text, std::ptrdiff_t Offset, int& Line, int& Column) {
+  const size_t End = std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(Offset, 0)), Text.size());
+  Line = 1 + static_cast<int>(std::count(Text.begin(), Text.begin() + End, '\n'));
+  const size_t LineStart = End == 0 ? 0 : Text.rfind('\n', End - 1);
+  Column = static_cast<int>(LineStart == std::string::npos || End == 0 ? End + 1 : End - LineStart);
+}
+
+void XmlParseText(pugi::xml_document& Doc, const std::string& Text, const std::string& FileName) {
+  const pugi::xml_parse_result Result = Doc.load_buffer(Text.data(), Text.size(), pugi::parse_default);
+  if (Result) return;
+  int Line = 0;
+  int Column = 0;
+  XmlLineColumn(Text, Result.offset, Line, Column);
+  throw EQuorvexError(FileName + ":" + std::to_string(Line) + ":" + std::to_string(Column) + ": " +
+                      Result.description());
 }
 
 bool XmlGetValue(const pugi::xml_node& Node, const char* Name, std::string& Value) {

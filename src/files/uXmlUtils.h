@@ -5,6 +5,7 @@
 // produces. Texts are UTF-8 throughout. Nothing here owns state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@
 // The text of an element: its text and CDATA children and the texts of its child elements, in
 // order, joined by single spaces.
 std::string XmlGetText(const pugi::xml_node& Node);
+
+// 1-based line and column of a byte offset of Text (clamped to the text).
+void XmlLineColumn(const std::string& Text, std::ptrdiff_t Offset, int& Line, int& Column);
+// Parses Text into Doc; a malformed document raises "<file>:<line>:<col>: <description>".
+void XmlParseText(pugi::xml_document& Doc, const std::string& Text, const std::string& FileName);
 
 // The value Name of Node: the attribute Name, else the text of the first child element Name;
 // with an empty Name, the text of Node. Default when the value is empty.

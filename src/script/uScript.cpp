@@ -1,5 +1,6 @@
 #include "script/uScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,10 +17,21 @@ using ScriptText::Utf8ToUtf16;
 
 namespace {
 
+// Files opened by USES and INCLUDE inside one another; a file never includes itself (that is
+// refused earlier), so only a long chain of distinct files gets here.
+constexpr size_t kMaxIncludeDepth = 64;
+
 std::u16string NameKey(std::u16string_view N) { return ScriptText::UpperCase(ScriptText::Trim(N)); }
 
-// Reads a whole file; false with errno's code when it cannot be opened or read.
+// Reads a whole file; false with errno's code when it cannot be opened or read. Only regular
+// files: a device such as /dev/zero never ends and a pipe may block for ever.
 bool ReadWholeFile(const std::string& Name, std::string& Out, int& Error) {
+  std::error_code Ec;
+  const auto Status = std::filesystem::status(Name, Ec);
+  if (std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status)) {
+    Error = std::filesystem::is_directory(Status) ? EISDIR : EINVAL;
+    return false;
+  }
   errno = 0;
   FILE* F = std::fopen(Name.c_str(), "rb");
   if (!F) {
@@ -224,6 +236,11 @@ bool TScript::UseFile(TSpan Statement, TToken Keyword, std::vector<TTokenItem>* 
   std::error_code Ec;
   std::string Key = std::filesystem::weakly_canonical(Path, Ec).string();
   if (Ec) Key = Path;
+  if (FIncludeStack.size() >= kMaxIncludeDepth) {
+    ReportError(25, u"Too deep nesting of " + Word + u" files", Statement);
+    return false;
+  }
+  if (!ChargeStatement(Statement)) return false;
   for (const auto& Open : FIncludeStack) {
     if (Open == Key) {
       ReportError(25, u"Recursive " + Word + u" of file \"" + Name + u"\"", Statement);
@@ -377,4 +394,32 @@ double EvaluateNumber(std::u16string_view Text, double Default) {
 
 double EvaluateNumber(std::string_view Utf8, double Default) {
   return Utf8.empty() ? Default : EvaluateNumber(Utf8ToUtf16(Utf8), Default);
+}
+
+// ---------------------------------------------------------------- statement budget
+
+bool TScript::SpendStatements(uint64_t Count) {
+  if (FStatementLimit == 0) return true;
+  if (Count > FStatementsLeft) return false;
+  FStatementsLeft -= Count;
+  return true;
+}
+
+std::string TScript::StatementLimitMessage() const {
+  return "Script statement limit exceeded: more than " + std::to_string(FStatementLimit) + " statements";
+}
+
+TStatementBudget::TStatementBudget(TScript& Script, uint64_t Limit)
+    : FScript(Script), FOuterLimit(Script.FStatementLimit), FOuterLeft(Script.FStatementsLeft) {
+  if (FOuterLimit == 0 || Limit < FOuterLeft) {
+    FScript.FStatementLimit = Limit;
+    FScript.FStatementsLeft = Limit;
+  }
+  FStartLeft = FScript.FStatementsLeft;
+}
+
+TStatementBudget::~TStatementBudget() {
+  const uint64_t Spent = FStartLeft - FScript.FStatementsLeft;
+  FScript.FStatementLimit = FOuterLimit;
+  FScript.FStatementsLeft = FOuterLimit == 0 ? 0 : FOuterLeft - std::min(Spent, FOuterLeft);
 }

@@ -109,6 +109,20 @@ class TScript {
   // from its event processing, for example when it meets a quit request there.
   bool Stop = false;
 
+  // --- Statement budget (see TStatementBudget) ---
+
+  // Statements executed since creation, also outside any budget; entering a block (a loop pass,
+  // a call) counts as one.
+  uint64_t StatementsExecuted() const { return FStatementsExecuted; }
+  // Takes Count steps from the budget in force; false (and nothing taken) when fewer are left.
+  // Always true without a budget. The host charges its own repeated work here too.
+  bool SpendStatements(uint64_t Count);
+  // The limit of the budget in force and what is left of it; both 0 without one.
+  uint64_t StatementLimit() const { return FStatementLimit; }
+  uint64_t StatementsLeft() const { return FStatementsLeft; }
+  // The text of the error raised when the budget in force runs out.
+  std::string StatementLimitMessage() const;
+
  private:
   std::unique_ptr<TVarTable> FVarList;
   std::vector<std::unique_ptr<TVarTable>> FRetiredVars;
@@ -138,6 +152,10 @@ class TScript {
   std::vector<std::unique_ptr<TArgFrame>> FArgPool;  // argument lists of registered calls, by depth
 
   bool FInteractiveFunctionsEnabled = true;
+  uint64_t FStatementsExecuted = 0;
+  uint64_t FStatementLimit = 0;      // 0: no budget in force
+  uint64_t FStatementsLeft = 0;
+  friend class TStatementBudget;
   PIdleProc FIdleProc;
   TFunction FCallGlobalProc;
 
@@ -162,6 +180,8 @@ class TScript {
   bool CallProcedure(TProcedure& P, std::vector<TCallArg>* Args, TVariant& Out);
   bool CallFunction(TFunc& F, std::vector<TCallArg>* Args, TVariant& Out);
   bool CallWithArgs(TFunc& F, std::vector<TCallArg>* Args, TArgFrame& Frame, TVariant& Out);
+  // Counts one statement against the budget; false, with the error recorded, when it is spent.
+  bool ChargeStatement(TSpan Text);
   void ExecuteBlock(TBlock& B);
   void GotoSearch(TBlock& B, size_t& Next, bool& Found);
   void ExecStatement(TStmt& S);
@@ -193,6 +213,29 @@ class EScriptError : public EQuorvexError {
  private:
   int32_t FCode;
 };
+
+// Caps the statements a script may execute while this object lives, so that a document that
+// loops forever fails its load instead of freezing the program. A budget opened inside another
+// one keeps the smaller remainder; the outer budget, less what was spent, is in force again
+// afterwards. A statement beyond the budget ends the run with the error StatementLimitMessage.
+class TStatementBudget {
+ public:
+  TStatementBudget(TScript& Script, uint64_t Limit);
+  ~TStatementBudget();
+  TStatementBudget(const TStatementBudget&) = delete;
+  TStatementBudget& operator=(const TStatementBudget&) = delete;
+
+ private:
+  TScript& FScript;
+  uint64_t FOuterLimit;
+  uint64_t FOuterLeft;
+  uint64_t FStartLeft;
+};
+
+// Statements a document load may execute: the scripts of the document, its pre-script, the
+// expressions of its values and the repetitions of its macros together. The biggest shipped
+// puzzle takes a small fraction of it (docs/limits.md).
+inline constexpr uint64_t kLoadStatementLimit = 50'000'000;
 
 // The program's one interpreter, created on first use.
 TScript& SharedScript();

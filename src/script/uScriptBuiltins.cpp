@@ -159,6 +159,7 @@ bool Insert(TScript&, TArgs& A, TVar& R) {
   if (!IsVar(A[1])) return false;
   const std::u16string Source = Text(A[0]);
   std::u16string S = Text(A[1]);
+  if (S.size() + Source.size() > kMaxStringLength) throw std::runtime_error("String too long");
   const int64_t Index = std::clamp<int64_t>(Rounded(A[2]), 1, static_cast<int64_t>(S.size()) + 1);
   S.insert(static_cast<size_t>(Index - 1), Source);
   A[1].Value.SetString(S);

@@ -119,6 +119,10 @@ bool TScript::EvalBinary(TExpr* E, TVariant& Out) {
   if (FTruncated) return true;
   TVariant Right;
   if (!Eval(B->Right.get(), Right)) return false;
+  if (B->Op == tADD && Out.IsString() && Right.IsString() && Out.S.size() + Right.S.size() > kMaxStringLength) {
+    ReportError(5, u"String too long: more than " + IntToText(kMaxStringLength) + u" characters", FCurExpr);
+    return false;
+  }
   if (ScriptOps::FastArithmetic(B->Op, Out, Right) || ScriptOps::Binary(B->Op, Out, Right)) return true;
   ReportError(5, OperandError(B->Op), FCurExpr);
   return false;
@@ -357,6 +361,8 @@ void TScript::ProcessIdle() {
 void TScript::ExecuteBlock(TBlock& B) {
   ++FBlockLevel;
   if (++FDepth > kMaxNesting) ReportError(1, u"Too deep nesting of blocks and calls", B.Text);
+  // Entering a block counts as a statement too, so that a loop with an empty body is bounded.
+  ChargeStatement(B.Text);
   size_t i = 0;
   while (FErrCode == 0) {
     TBlockEntry* E = B.Entry(i);
@@ -404,7 +410,15 @@ void TScript::GotoSearch(TBlock& B, size_t& Next, bool& Found) {
   }
 }
 
+bool TScript::ChargeStatement(TSpan Text) {
+  ++FStatementsExecuted;
+  if (SpendStatements(1)) return true;
+  ReportError(27, ScriptText::Utf8ToUtf16(StatementLimitMessage()), Text);
+  return false;
+}
+
 void TScript::ExecStatement(TStmt& S) {
+  if (!ChargeStatement(S.Text)) return;
   const TSpan Saved = FCurStmt;
   FCurStmt = S.Text;
   switch (S.Kind) {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+// Longest string value, in UTF-16 code units: a script that doubles a string in a loop reaches
+// it within a few dozen statements, long before the statement budget would stop it.
+inline constexpr size_t kMaxStringLength = size_t{1} << 24;
+
 enum TVarKind : uint8_t { vkEmpty, vkBoolean, vkInteger, vkFloat, vkDate, vkString };
 
 struct TVariant {

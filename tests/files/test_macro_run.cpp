@@ -105,6 +105,21 @@ TEST_F(MacroRun, RecursionEndsWithAClearError) {
   EXPECT_EQ(ErrorOf([&] { Run("Loop"); }), "Macro recursion too deep: Loop");
 }
 
+TEST_F(MacroRun, AMacroThatNeverEndsStopsAtTheStatementLimit) {
+  const std::string File = WriteScratch("forever.xml", R"(<xml Data_Version="2"><Macros>
+    <Macro Name="Loop"><Script>WHILE TRUE DO X := 1;</Script></Macro>
+    <Macro Name="Nothing"/>
+    <Macro Name="Repeat"><ExecMacro MacroName="Nothing" Repeat="2000000000"/></Macro>
+  </Macros></xml>)");
+  TXmlReadWrite::LoadStatementLimit = 10'000;
+  for (const char* Name : {"Loop", "Repeat"}) {
+    const std::string Error = ErrorOf([&] { Run(Name, File); });
+    EXPECT_EQ(Error.rfind("Script statement limit exceeded: more than 10000 statements", 0), 0u)
+        << Name << ": " << Error;
+  }
+  EXPECT_EQ(SharedScript().StatementLimit(), 0u);
+}
+
 TEST_F(MacroRun, NoFileOrNoMacrosElementGivesFalse) {
   EXPECT_FALSE(Run("Up", Scratch() + "missing.xml"));
   EXPECT_FALSE(Run("Up", XmlFixture("no_macros.xml")));

@@ -52,6 +52,7 @@ class XmlTest : public ::testing::Test {
   }
   void TearDown() override {
     TXmlReadWrite::PreScript.clear();
+    TXmlReadWrite::LoadStatementLimit = kLoadStatementLimit;
     TSelection::Reset();
     THostHooks::Reset();
     std::error_code Error;

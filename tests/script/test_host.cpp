@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +265,30 @@ TEST(ScriptIdle, AnIdleProcThatRaisesLeavesTheInterpreterUsable) {
   ASSERT_TRUE(S.Execute(u"PROCEDURE P(); BEGIN X := 2 END; P"));
   EXPECT_EQ(Describe(S, "X"), "X=Integer:2");
   EXPECT_EQ(S.BlockLevel(), -1);
+}
+
+TEST_F(ScriptFiles, OnlyRegularFilesAreRead) {
+  // A device that never ends and a folder fail at once instead of reading for ever.
+  const struct {
+    std::string Name;
+    int Code;
+  } Cases[] = {{"/dev/zero", EINVAL}, {Dir.string(), EISDIR}};
+  for (const auto& C : Cases) {
+    S.SetValue("F", TVariant::String(C.Name));
+    EXPECT_FALSE(S.Execute(u"INCLUDE F"));
+    EXPECT_EQ(U8(S.ErrMsg()), "Can't open file \"" + C.Name + "\", error code " + std::to_string(C.Code)) << C.Name;
+  }
+}
+
+TEST_F(ScriptFiles, ALongChainOfDistinctFilesIsCut) {
+  // f0 includes f1, f1 includes f2, ...: no file repeats, so only the depth limit ends it.
+  const int Files = 100;
+  const auto Name = [](int i) { return "f" + std::to_string(i) + ".txt"; };
+  for (int i = 0; i < Files; ++i) Write(Name(i), "INCLUDE '" + (Dir / Name(i + 1)).string() + "'");
+  Write(Name(Files), "X := 1");
+  S.SetValue("F", TVariant::String((Dir / "f0.txt").string()));
+  EXPECT_FALSE(S.Execute(u"INCLUDE F"));
+  EXPECT_EQ(U8(S.ErrMsg()), "Too deep nesting of INCLUDE files");
 }
 
 }  // namespace

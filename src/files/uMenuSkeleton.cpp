@@ -1,0 +1,59 @@
+#include "files/uMenuSkeleton.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <pugixml.hpp>
+
+#include "files/uXmlUtils.h"
+#include "geometry/uErrors.h"
+#include "geometry/uUtils.h"
+
+namespace {
+
+bool IsMenu(const pugi::xml_node& Node) {
+  return Node.type() == pugi::node_element && std::strcmp(Node.name(), "Menu") == 0;
+}
+
+std::string CaptionOf(const pugi::xml_node& Menu) {
+  std::string Caption;
+  for (const pugi::xml_node Child : Menu.children()) {
+    if (Child.type() != pugi::node_pcdata && Child.type() != pugi::node_cdata) continue;
+    const std::string Piece = TUtils::Trim(Child.value());
+    if (Piece.empty()) continue;
+    if (!Caption.empty()) Caption += ' ';
+    Caption += Piece;
+  }
+  return Caption;
+}
+
+// The Menu children of Element into Node, Depth levels below the root.
+void ReadMenus(const pugi::xml_node& Element, TMenuNode& Node, int Depth, const std::string& FileName) {
+  for (const pugi::xml_node Child : Element.children()) {
+    if (!IsMenu(Child)) continue;
+    if (Depth >= kMaxMenuDepth)
+      throw EQuorvexError(FileName + ": menus nested deeper than " + std::to_string(kMaxMenuDepth) + " levels");
+    TMenuNode& Menu = Node.Children.emplace_back();
+    Menu.Caption = CaptionOf(Child);
+    ReadMenus(Child, Menu, Depth + 1, FileName);
+  }
+}
+
+}  // namespace
+
+TMenuNode TMenuSkeleton::LoadFromFile(const std::string& FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  if (!In) throw EQuorvexError(FileName + ": cannot read the file");
+  std::string Text(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>{});
+  if (In.bad()) throw EQuorvexError(FileName + ": cannot read the file");
+  return LoadFromText(Text, FileName);
+}
+
+TMenuNode TMenuSkeleton::LoadFromText(const std::string& Text, const std::string& FileName) {
+  pugi::xml_document Doc;
+  XmlParseText(Doc, Text, FileName);
+  TMenuNode Root;
+  ReadMenus(Doc.document_element(), Root, 0, FileName);
+  return Root;
+}
