@@ -52,6 +52,16 @@ std::string TArgs::Option(const std::string& Name, const std::string& Default) {
   return Default;
 }
 
+std::string TArgs::ShortOption(char Letter, const std::string& Default) {
+  const std::string Key = std::string("-") + Letter;
+  const auto It = std::find(FArgs.begin(), FArgs.end(), Key);
+  if (It == FArgs.end()) return Default;
+  if (It + 1 == FArgs.end()) throw TUsageError{Key + " needs a value"};
+  std::string Value = *(It + 1);
+  FArgs.erase(It, It + 2);
+  return Value;
+}
+
 bool TArgs::Has(const std::string& Name) const {
   const std::string Key = "--" + Name;
   return std::any_of(FArgs.begin(), FArgs.end(),

@@ -32,6 +32,8 @@ class TArgs {
   // Removes "--Name VALUE" (or "--Name=VALUE") and returns VALUE, or Default when absent.
   std::string Option(const std::string& Name, const std::string& Default = "");
   bool Has(const std::string& Name) const;
+  // Removes "-X VALUE" (a one-letter option) and returns VALUE, or Default when absent.
+  std::string ShortOption(char Letter, const std::string& Default = "");
   // The rest; an unknown "--x" left over is a usage error.
   std::vector<std::string> Positionals() const;
 
@@ -54,6 +56,9 @@ void SavePuzzle(TPuzzle& Puzzle, const std::string& FileName);
 // FNV-1a over every vertex coordinate of every part, rounded to 1e-6, in part order.
 std::string VertexDigest(const TPuzzle& Puzzle);
 bool IsSolved(TPuzzle& Puzzle);
+// Runs the play step that starts at Steps[i], leaving i on its last word; false when the puzzle
+// refused it. Raises TUsageError for an unknown or incomplete step.
+bool RunPlayStep(TPuzzle& Puzzle, const std::vector<std::string>& Steps, size_t& i);
 
 // Subcommands: each takes its own arguments and returns the exit code.
 int RunInfo(TArgs Args, std::ostream& Out);
@@ -63,5 +68,8 @@ int RunConvert(TArgs Args, std::ostream& Out);
 int RunScriptCommand(TArgs Args, std::ostream& Out);
 int RunEval(TArgs Args, std::ostream& Out);
 int RunLibrary(TArgs Args, std::ostream& Out);
+#ifdef QUORVEX_HAVE_RENDER
+int RunRender(TArgs Args, std::ostream& Out);
+#endif
 
 }  // namespace cli

@@ -68,6 +68,31 @@ bool LayerTurn(TPuzzle& Puzzle, const std::vector<std::string>& Steps, size_t& i
 
 }  // namespace
 
+bool RunPlayStep(TPuzzle& P, const std::vector<std::string>& Steps, size_t& i) {
+  const std::string& Word = Steps[i];
+  bool Done = true;
+  if (Word == "turn" || Word == "rotate") {
+    Done = LayerTurn(P, Steps, i, Word == "turn");
+  } else if (Word == "undo" || Word == "redo") {
+    const int N = ReadCount(Steps, i);
+    for (int k = 0; k < N && Done; ++k) Done = Word == "undo" ? P.Undo(false) : P.Redo(false);
+  } else if (Word == "mark") {
+    P.AddMark();
+  } else if (Word == "undo-to-mark") {
+    P.UndoToMark();
+  } else if (Word == "scramble") {
+    if (!TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, "Scramble")) P.Scramble();
+    P.MovesValue = P.UndoCount();
+  } else if (Word == "macro") {
+    Done = TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, Need(Steps, i, "NAMES"));
+  } else if (Word == "save") {
+    SavePuzzle(P, Need(Steps, i, "FILE"));
+  } else {
+    throw TUsageError{"unknown step '" + Word + "'"};
+  }
+  return Done;
+}
+
 int RunPlay(TArgs Args, std::ostream& Out) {
   const bool Json = Args.Flag("json");
   const std::string Seed = Args.Option("seed");
@@ -97,27 +122,7 @@ int RunPlay(TArgs Args, std::ostream& Out) {
   const std::vector<std::string> Steps(Pos.begin() + 1, Pos.end());
   for (size_t i = 0; i < Steps.size(); ++i) {
     const size_t Start = i;
-    const std::string& Word = Steps[i];
-    bool Done = true;
-    if (Word == "turn" || Word == "rotate") {
-      Done = LayerTurn(P, Steps, i, Word == "turn");
-    } else if (Word == "undo" || Word == "redo") {
-      const int N = ReadCount(Steps, i);
-      for (int k = 0; k < N && Done; ++k) Done = Word == "undo" ? P.Undo(false) : P.Redo(false);
-    } else if (Word == "mark") {
-      P.AddMark();
-    } else if (Word == "undo-to-mark") {
-      P.UndoToMark();
-    } else if (Word == "scramble") {
-      if (!TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, "Scramble")) P.Scramble();
-      P.MovesValue = P.UndoCount();
-    } else if (Word == "macro") {
-      Done = TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, Need(Steps, i, "NAMES"));
-    } else if (Word == "save") {
-      SavePuzzle(P, Need(Steps, i, "FILE"));
-    } else {
-      throw TUsageError{"unknown step '" + Word + "'"};
-    }
+    const bool Done = RunPlayStep(P, Steps, i);
     std::string Text;
     for (size_t k = Start; k <= i; ++k) Text += (k > Start ? " " : "") + Steps[k];
     Print(Text, Done, false);

@@ -44,6 +44,17 @@ const std::map<std::string, TCommand>& Commands() {
                    "Scans the \"Puzzles\" and \"new\" folders of a program folder (default: the tool's own) as the\n"
                    "program does, cache included, and lists the entries. MODE: name, aliases, class, menu,\n"
                    "file, inventor, programmer, added."}},
+#ifdef QUORVEX_HAVE_RENDER
+      {"render", {cli::RunRender,
+                  "render FILE -o OUT [--engine bsp|zbuffer] [--size WxH] [--zangle D --xangle D] [--zoom Z]\n"
+                  "       [--lighting N] [--antialias] [--axes] [--steps \"STEP...\"] [--seed N]",
+                  "Paints FILE into a picture (.bmp, .png, .jpg or .gif by the extension of OUT). A definition\n"
+                  "(.xml) is first turned as the program shows it: --zangle degrees about Z (default -30), then\n"
+                  "--xangle about X (default 20). --steps runs play steps first (see play --help; --seed N makes\n"
+                  "scrambles repeatable). The default size is 640x480. --zoom gives the pixels per unit at the\n"
+                  "program's viewer distance; without it the view is fitted to the puzzle. --lighting 0..10\n"
+                  "(default 5); --antialias smooths the edges; --axes draws the axes and their cutting planes."}},
+#endif
   };
   return kCommands;
 }

@@ -1,0 +1,246 @@
+#include "render/uBsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/uErrors.h"
+#include "geometry/uUtils.h"
+#include "model/uPart.h"
+#include "model/uPuzzle.h"
+
+namespace {
+
+// Visible parts sorted by their side of Plane. A part lying in or across the plane stops the
+// scan: such a plane cannot separate this set, whatever the remaining parts do.
+struct TSideScan {
+  std::vector<TPart*> Back;   // inside: the negative side
+  std::vector<TPart*> Front;  // outside: the side the normal points to
+  bool Straddle = false;
+};
+
+TSideScan ScanSides(const TPlane& Plane, const std::vector<TPart*>& Parts) {
+  TSideScan Scan;
+  for (TPart* Part : Parts) {
+    if (!Part->Visible()) continue;
+    THalfOfPlane Side = Part->HalfPlane(Plane);
+    if (Side == hopInside) {
+      Scan.Back.push_back(Part);
+    } else if (Side == hopOutside) {
+      Scan.Front.push_back(Part);
+    } else {
+      Scan.Straddle = true;
+      break;
+    }
+  }
+  return Scan;
+}
+
+bool HasNearPlane(const std::vector<TPlane>& Planes, const TPlane& Plane) {
+  for (const TPlane& P : Planes)
+    if (P.IsNear(Plane) || P.IsOpposite(Plane)) return true;
+  return false;
+}
+
+// The fallback candidates: every face plane of the parts not yet among the planes either way round.
+void AddFacePlanes(std::vector<TPlane>& Planes, const std::vector<TPart*>& Parts) {
+  for (TPart* Part : Parts)
+    for (const auto& Face : Part->Faces()) {
+      TPlane FacePlane = Face->GetPlane();
+      if (!HasNearPlane(Planes, FacePlane)) Planes.push_back(FacePlane);
+    }
+}
+
+bool AnyPartHasSeveralFaces(const std::vector<TPart*>& Parts) {
+  return std::any_of(Parts.begin(), Parts.end(), [](const TPart* Part) { return Part->GetFaceCount() > 1; });
+}
+
+}  // namespace
+
+void TBsp::Clear() {
+  if (FIsSplit) {
+    FBspFront.reset();
+    FBspBack.reset();
+  }
+  FIsSplit = false;
+  FPart = nullptr;
+}
+
+void TBsp::SetBsps(const TPlane& Plane, std::unique_ptr<TBsp> Bsp1, std::unique_ptr<TBsp> Bsp2) {
+  if (FIsSplit || FPart) throw EQuorvexError("TBsp.SetBsps: Bsp not empty");
+  if (!Bsp1 || !Bsp2) throw EQuorvexError("TBsp.SetBsps: Bsp must be non-nil");
+  FPlane = Plane;
+  FBspBack = std::move(Bsp1);
+  FBspFront = std::move(Bsp2);
+  FIsSplit = true;
+}
+
+bool TBsp::SplitByPlanes(const std::vector<TPlane>& Planes, const std::vector<TPart*>& Parts, bool ForceSplit) {
+  if (FIsSplit || FPart) throw EQuorvexError("TBsp.SplitByPlanes: Bsp not empty");
+  if (Parts.size() <= 1) {
+    FPart = Parts.empty() ? nullptr : Parts.front();
+    return true;
+  }
+
+  std::vector<TPlane> Private = Planes;
+  bool Examined = false;
+  TPlane LastExamined;
+  for (int i = static_cast<int>(Private.size()) - 1; i >= 0; --i) {
+    Examined = true;
+    LastExamined = Private[i];
+    TSideScan Scan = ScanSides(Private[i], Parts);
+    if (Scan.Back.empty() || Scan.Front.empty()) {
+      Private.erase(Private.begin() + i);
+      continue;
+    }
+    if (Scan.Straddle) continue;
+    // Both children see the list as pruned so far; the planes already found useless here are
+    // useless for their subsets too.
+    auto Front = std::make_unique<TBsp>();
+    auto Back = std::make_unique<TBsp>();
+    if (!Front->SplitByPlanes(Private, Scan.Front, true) || !Back->SplitByPlanes(Private, Scan.Back, true))
+      return false;
+    SetBsps(Private[i], std::move(Back), std::move(Front));
+    return true;
+  }
+
+  bool Result = false;
+  if (ForceSplit) {
+    AddFacePlanes(Private, Parts);
+    Result = SplitByPlanes(Private, Parts, false);
+  }
+  if (FIsSplit) return Result;
+
+  // Nothing separates the parts: split the first one off. Flat parts (one face each) can be
+  // ordered that way without harm; otherwise the order is a guess and the part is outlined.
+  if (!Examined) {
+    // With no candidate at all, the split-off part's own face decides: seen from its front,
+    // whatever lies behind it is painted first.
+    TPart* First = Parts.front();
+    if (First->GetFaceCount() > 0) LastExamined = First->GetFace(0)->GetPlane();
+  }
+  if (!AnyPartHasSeveralFaces(Parts) && SplitOffFirst(Private, Parts, LastExamined, false)) return true;
+  return SplitOffFirst(Private, Parts, LastExamined, true);
+}
+
+bool TBsp::SplitOffFirst(const std::vector<TPlane>& Planes, const std::vector<TPart*>& Parts, const TPlane& Plane,
+                         bool MarkError) {
+  auto Front = std::make_unique<TBsp>();
+  auto Back = std::make_unique<TBsp>();
+  std::vector<TPart*> Rest(Parts.begin() + 1, Parts.end());
+  if (!Front->SplitByPlanes(Planes, {Parts.front()}, true) || !Back->SplitByPlanes(Planes, Rest, true)) return false;
+  Front->IsError = MarkError;
+  SetBsps(Plane, std::move(Back), std::move(Front));
+  return true;
+}
+
+void TBsp::Paint(const TCallbackPaintPart& PaintPart, const TCallbackIsPlaneVisible& IsPlaneVisible) const {
+  if (FIsSplit) {
+    // The viewer on the positive side sees the front subtree over the back one.
+    bool ViewerInFront = IsPlaneVisible(FPlane);
+    const TBsp* First = ViewerInFront ? FBspBack.get() : FBspFront.get();
+    const TBsp* Second = ViewerInFront ? FBspFront.get() : FBspBack.get();
+    First->Paint(PaintPart, IsPlaneVisible);
+    Second->Paint(PaintPart, IsPlaneVisible);
+  } else if (FPart) {
+    PaintPart(FPart, IsError ? 1 : 0);
+  }
+}
+
+void TBsp::Trans(const T4x4Matrix& Mat) {
+  if (!FIsSplit) return;
+  FPlane.Trans(Mat);
+  FBspFront->Trans(Mat);
+  FBspBack->Trans(Mat);
+}
+
+TBsp3::TBsp3() : FBsp(std::make_unique<TBsp>()) {}
+
+void TBsp3::Clear() {
+  FBspItems.clear();
+  FBsp->Clear();
+}
+
+void TBsp3::AddLayers(const TPlane& Plane, int iFrom, int iTo, const std::vector<TPart*>& Parts,
+                      const std::vector<TPlane>& Planes) {
+  auto Item = std::make_unique<TBsp3Item>();
+  Item->iFrom = iFrom;
+  Item->iTo = iTo;
+  Item->Parts = Parts;
+  // The lowest layer's lower bound lies far out (-1000): that slab starts the chain in the root.
+  if (std::fabs(Plane.NormDistance) >= 10) {
+    FBsp->SplitByPlanes(Planes, Parts, true);
+    Item->Bsp = FBsp.get();
+  } else {
+    auto Slab = std::make_unique<TBsp>();
+    Slab->SplitByPlanes(Planes, Parts, true);
+    Item->Bsp = Slab.get();
+    // The slabs added so far lie below the new slab's lower plane, the new one above it.
+    auto Root = std::make_unique<TBsp>();
+    Root->SetBsps(Plane, std::move(FBsp), std::move(Slab));
+    FBsp = std::move(Root);
+  }
+  FBspItems.push_back(std::move(Item));
+}
+
+void TBsp3::Paint(const TCallbackPaintPart& PaintPart, const TCallbackIsPlaneVisible& IsPlaneVisible) const {
+  FBsp->Paint(PaintPart, IsPlaneVisible);
+}
+
+void TBsp3::Trans(const T4x4Matrix& Mat) { FBsp->Trans(Mat); }
+
+void TBsp3::TransLayers(const T4x4Matrix& Mat, const std::vector<bool>& Layers) {
+  for (const auto& Item : FBspItems) {
+    bool Moves = Item->iFrom >= 0 && Item->iFrom < static_cast<int>(Layers.size()) && Layers[Item->iFrom];
+    if (Moves && Item->Bsp) Item->Bsp->Trans(Mat);
+  }
+}
+
+namespace {
+
+// The search behind TSplitOrder. Try* return values follow the log's needs: TrySplit answers
+// whether it failed to find a complete order; TryPlane answers 0 (ordered), 1 (split but some
+// side is unordered), 2 (a part straddles) or 3 (the plane leaves one side empty).
+class TSplitSearch {
+ public:
+  bool TrySplit(const std::vector<TPart*>& Parts, std::vector<TIPlane> Planes, const std::string& Prefix) {
+    if (Parts.size() <= 1) return false;
+    for (int i = static_cast<int>(Planes.size()) - 1; i >= 0; --i) {
+      int Result = TryPlane(Parts, Planes, Prefix, i);
+      if (Result == 0) return false;
+      if (Result == 3) Planes.erase(Planes.begin() + i);
+    }
+    return true;
+  }
+
+ private:
+  int TryPlane(const std::vector<TPart*>& Parts, const std::vector<TIPlane>& Planes, const std::string& Prefix,
+               int Index) {
+    const TIPlane& P = Planes[Index];
+    TSideScan Scan = ScanSides(P.Plane, Parts);
+    if (Scan.Straddle) return 2;
+    if (Scan.Back.empty() || Scan.Front.empty()) return 3;
+    std::string Step = Prefix + std::to_string(P.AxisNo) + std::to_string(P.LayerTo);
+    if (Scan.Back.size() == 1 && Scan.Front.size() == 1) {
+      TUtils::Log(Step + "*");
+      return 0;
+    }
+    std::vector<TIPlane> Rest = Planes;
+    Rest.erase(Rest.begin() + Index);
+    bool BackFailed = TrySplit(Scan.Back, Rest, Step + "-");
+    bool FrontFailed = TrySplit(Scan.Front, Rest, Step + "+");
+    return (BackFailed || FrontFailed) ? 1 : 0;
+  }
+};
+
+}  // namespace
+
+void TSplitOrder::CalcSplitOrder(TPuzzle& Puzzle) {
+  std::vector<TIPlane> Planes;
+  for (int a = 0; a < static_cast<int>(Puzzle.FAxes.size()); ++a) {
+    const TAxis& Axis = *Puzzle.FAxes[a];
+    for (int j = 0; j + 1 < static_cast<int>(Axis.Layers.size()); ++j) Planes.push_back({a, j, Axis.GetLayerPlaneTo(j)});
+  }
+  std::vector<TPart*> Parts;
+  for (const auto& Part : Puzzle.FParts) Parts.push_back(Part.get());
+  TSplitSearch().TrySplit(Parts, Planes, "");
+}

@@ -1,0 +1,442 @@
+#include "render/uBspGraphics.h"
+
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "geometry/uGeometryUtils.h"
+#include "geometry/uUtils.h"
+#include "model/uFace.h"
+#include "model/uPart.h"
+#include "model/uPuzzle.h"
+#include "model/uSelection.h"
+#include "render/uEZLine.h"
+#include "render/uEngineCommon.h"
+
+namespace {
+
+// The module's one anti-aliased line drawer; the engine sets colour and width before each use.
+TEZLine& LineDrawer() {
+  static TEZLine Drawer;
+  return Drawer;
+}
+
+int RoundPixel(TReal V) { return static_cast<int>(std::llrint(V)); }
+
+QPoint RoundPoint(const TVector& P) { return {RoundPixel(P.x()), RoundPixel(P.y())}; }
+
+constexpr int32_t kAxisColor = 25600;      // dark green
+constexpr int32_t kCutColor = 6553700;     // purple
+constexpr int32_t kNormalColor = 0xFF0000;  // blue
+
+}  // namespace
+
+TBspGraphics::TBspGraphics() {
+  Zoom = 240;
+  LastScreen = TVector(0, 0, 0);
+  FPaintPartCallback = [this](TPart* Part, int Flags) { PaintPart(Part, Flags); };
+  FIsPlaneVisibleCallback = [this](const TPlane& Plane) { return IsPlaneVisible(Plane); };
+}
+
+TBspGraphics::~TBspGraphics() { EndCanvas(); }
+
+void TBspGraphics::Clear() {
+  FBsp3.Clear();
+  TBaseGraphics::Clear();
+}
+
+// --- canvas -----------------------------------------------------------------------------
+
+void TBspGraphics::SetBitmap(QImage* Bitmap) {
+  EndCanvas();
+  TBaseGraphics::SetBitmap(Bitmap);
+}
+
+bool TBspGraphics::HasTarget() const { return FBitmap && !FBitmap->isNull(); }
+
+QPainter& TBspGraphics::Canvas() {
+  if (!FCanvasOpen) {
+    FPainter.begin(FBitmap);
+    FPainter.setRenderHint(QPainter::Antialiasing, false);
+    FCanvasOpen = true;
+    FPenDirty = FBrushDirty = true;
+  }
+  if (FPenDirty) ApplyPen();
+  if (FBrushDirty) ApplyBrush();
+  return FPainter;
+}
+
+QImage* TBspGraphics::PixelTarget() {
+  EndCanvas();
+  return FBitmap;
+}
+
+void TBspGraphics::FlushCanvas() { EndCanvas(); }
+
+void TBspGraphics::EndCanvas() {
+  if (FCanvasOpen) FPainter.end();
+  FCanvasOpen = false;
+}
+
+void TBspGraphics::ApplyPen() {
+  QPen Pen(QColor::fromRgb(ModelColorToRgb(FPenColor)));
+  Pen.setWidth(FCanvasPenWidth);
+  if (FPenKind == TPenKind::Dotted) Pen.setStyle(Qt::DotLine);
+  FPainter.setPen(Pen);
+  FPenDirty = false;
+}
+
+void TBspGraphics::ApplyBrush() {
+  if (FBrushClear)
+    FPainter.setBrush(Qt::NoBrush);
+  else
+    FPainter.setBrush(QColor::fromRgb(ModelColorToRgb(FBrushColor)));
+  FBrushDirty = false;
+}
+
+void TBspGraphics::PenColor(int32_t Color) {
+  if (Color == FPenColor) return;
+  FPenColor = Color;
+  FPenDirty = true;
+}
+
+void TBspGraphics::BrushColor(int32_t Color) {
+  if (Color == FBrushColor && !FBrushClear) return;
+  FBrushColor = Color;
+  FBrushClear = false;
+  FBrushDirty = true;
+}
+
+void TBspGraphics::SetCanvasPenWidth(TReal Width) {
+  const int W = RoundPixel(Width);
+  if (W == FCanvasPenWidth) return;
+  FCanvasPenWidth = W;
+  FPenDirty = true;
+}
+
+// --- pen operations -----------------------------------------------------------------------
+
+void TBspGraphics::MoveTo(const TVector& ScreenPoint) {
+  if (!TGraphicsOptions::AntiAlias) FPenPos = RoundPoint(ScreenPoint);
+  LastScreen = ScreenPoint;
+}
+
+void TBspGraphics::LineTo(const TVector& ScreenPoint) {
+  if (!HasTarget()) {
+    LastScreen = ScreenPoint;
+    return;
+  }
+  if (TGraphicsOptions::AntiAlias) {
+    TEZLine& Drawer = LineDrawer();
+    Drawer.SetColor(FPenColor);
+    Drawer.SetWidth(FCanvasPenWidth);
+    Drawer.Line(PixelTarget(), static_cast<double>(LastScreen.x()), static_cast<double>(LastScreen.y()),
+                static_cast<double>(ScreenPoint.x()), static_cast<double>(ScreenPoint.y()));
+  } else {
+    const QPoint To = RoundPoint(ScreenPoint);
+    Canvas().drawLine(FPenPos, To);
+    FPenPos = To;
+  }
+  LastScreen = ScreenPoint;
+}
+
+void TBspGraphics::Line3d(const TVector& From, const TVector& To) {
+  MoveTo(GetPers(From + ExplodeDelta));
+  LineTo(GetPers(To + ExplodeDelta));
+}
+
+void TBspGraphics::PaintMarker(const TVector& ScreenPoint) {
+  if (!HasTarget()) return;
+  const QPoint B = RoundPoint(ScreenPoint);
+  QPainter& P = Canvas();
+  const QPoint Corners[5] = {B + QPoint(-2, -2), B + QPoint(2, -2), B + QPoint(2, 2), B + QPoint(-2, 2),
+                             B + QPoint(-2, -2)};
+  P.drawPolyline(Corners, 5);
+}
+
+// --- polygons ------------------------------------------------------------------------------
+
+void TBspGraphics::DrawRounded(const std::vector<TVector>& ScreenPath) {
+  const int n = static_cast<int>(ScreenPath.size());
+  if (n == 0 || !HasTarget()) return;
+  FPoints.resize(n);
+  for (int i = 0; i < n; ++i) FPoints[i] = RoundPoint(ScreenPath[i]);
+  Canvas().drawPolygon(FPoints);
+}
+
+void TBspGraphics::Polygon(const std::vector<TVector>& ScreenPath) {
+  if (ScreenPath.empty() || !HasTarget()) return;
+  DrawRounded(ScreenPath);
+  if (!TGraphicsOptions::AntiAlias) return;
+  FLinePoints.clear();
+  for (const TVector& V : ScreenPath) {
+    FLinePoints.push_back(static_cast<double>(V.x()));
+    FLinePoints.push_back(static_cast<double>(V.y()));
+  }
+  FLinePoints.push_back(FLinePoints[0]);
+  FLinePoints.push_back(FLinePoints[1]);
+  TEZLine& Drawer = LineDrawer();
+  Drawer.SetColor(FPenColor);
+  Drawer.SetWidth(FCanvasPenWidth);
+  Drawer.PolyLine(FLinePoints, PixelTarget());
+}
+
+void TBspGraphics::Polygon3d(const std::vector<TVector>& Path) {
+  FTextureScreen.resize(Path.size());
+  for (size_t i = 0; i < Path.size(); ++i) FTextureScreen[i] = GetPers(Path[i] + ExplodeDelta);
+  Polygon(FTextureScreen);
+}
+
+void TBspGraphics::ProjectFace(const TFace& Face) {
+  const std::vector<TVector>& Points = *Face.PartVertices();
+  const auto& Corners = Face.Vertices();
+  FScreen.resize(Corners.size());
+  for (size_t i = 0; i < Corners.size(); ++i) FScreen[i] = GetPers(Points[Corners[i].Index] + ExplodeDelta);
+}
+
+// --- faces and parts -----------------------------------------------------------------------
+
+int32_t TBspGraphics::BlendColor(int32_t Color, int32_t Background, TReal Shade) {
+  return BlendShadeColor(Color, Background, Shade);
+}
+
+void TBspGraphics::CalcExplodeDelta(const TPart& Part) { ExplodeDelta = PartExplodeOffset(Part, FExplode); }
+
+void TBspGraphics::PaintFace(const TFace& Face) {
+  if (Face.GetVertexCount() < 1 || !IsFaceVisible(Face, ExplodeDelta)) return;
+  const TReal Shade = FaceShade(Face, FLighting);
+  const int32_t fc = FaceColor(Face);
+  BrushColor(BlendColor(fc, BackgroungColor, Shade));
+  ProjectFace(Face);
+  if (Face.AllEdgesVisible() && fc != -2 && Face.TextureId < 0) {
+    PenColor(EdgeColor);
+    SetCanvasPenWidth(FPenWidth);
+    Polygon(FScreen);
+    return;
+  }
+  if (fc != -2) {
+    PenColor(FBrushColor);
+    SetCanvasPenWidth(1);
+    Polygon(FScreen);
+  }
+  if (Face.TextureId >= 0) PaintTexture(Face, Shade);
+  PenColor(EdgeColor);
+  SetCanvasPenWidth(FPenWidth);
+  const int n = Face.GetVertexCount();
+  for (int i = 0; i < n; ++i)
+    if (Face.IsEdgeVisible(i)) Line3d(Face.GetVertex(i), Face.GetVertex(i + 1));
+}
+
+void TBspGraphics::PaintTexture(const TFace& Face, TReal Shade) {
+  const TVectorImage* Image = FaceVectorImage(FPuzzle, Face);
+  if (!Image) return;
+  SetCanvasPenWidth(1);
+  const int32_t Contrast = ContrastColor(Face);
+  PenColor(Contrast);
+  BrushColor(BlendColor(Contrast, BackgroungColor, Shade));
+  const TTextureSink Sink{
+      [&](int32_t Color) { PenColor(BlendColor(Color, BackgroungColor, Shade)); },
+      [&](int32_t Color) { BrushColor(BlendColor(Color, BackgroungColor, Shade)); },
+      [&](const std::vector<TVector>& Path) { Polygon3d(Path); },
+  };
+  WalkFaceTexture(*Image, Face, Sink, FTexturePath);
+}
+
+void TBspGraphics::PaintFaceContour(const TFace& Face) {
+  if (Face.GetVertexCount() < 1) return;
+  FPenKind = TPenKind::Dotted;
+  FBrushClear = true;
+  FPenDirty = FBrushDirty = true;
+  SetCanvasPenWidth(1);
+  ProjectFace(Face);
+  DrawRounded(FScreen);
+  FPenKind = TPenKind::Solid;
+  FPenDirty = true;
+  // Back to a filling brush, as every later polygon expects.
+  FBrushClear = false;
+  FBrushDirty = true;
+}
+
+void TBspGraphics::PaintPart(TPart* Part, int Flags) {
+  CalcExplodeDelta(*Part);
+  if (Flags & 1) {
+    PenColor(0xFF | (TUtils::RandomInt(100) << 8) | (TUtils::RandomInt(100) << 16));
+    for (const auto& Face : Part->Faces()) PaintFaceContour(*Face);
+  } else if (Part->Visible()) {
+    for (const auto& Face : Part->Faces()) PaintFace(*Face);
+  }
+  ExplodeDelta = TVector(0, 0, 0);
+}
+
+// --- overlays ------------------------------------------------------------------------------
+
+void TBspGraphics::PaintRay(const TVector& VBase, const TVector& V) {
+  SetCanvasPenWidth(1);
+  const TVector B = GetPers(VBase);
+  PaintMarker(B);
+  MoveTo(B);
+  LineTo(GetPers(VBase + V.Norm() * 0.1L));
+}
+
+void TBspGraphics::PaintPlane(const TPlane& Plane) { PaintRay(Plane.NormVect * Plane.NormDistance, Plane.NormVect); }
+
+void TBspGraphics::PaintAxis(const TAxis& Axis) {
+  const TVector Base = Axis.Line.BaseVector;
+  const TVector Dir = Axis.Line.NormVector;
+  PenColor(kAxisColor);
+  SetCanvasPenWidth(10);
+  Line3d(Base, Base + Dir * 0.5L);
+  PenColor(kCutColor);
+  SetCanvasPenWidth(1);
+  for (size_t j = 0; j + 1 < Axis.Layers.size(); ++j) PaintRay(Base + Dir * Axis.Layers[j]->DistanceTo, Dir);
+}
+
+void TBspGraphics::PaintNormals(const TPuzzle& Puzzle) {
+  PenColor(kNormalColor);
+  std::vector<TPlane> Done;
+  for (const auto& Part : Puzzle.FParts)
+    for (const auto& Face : Part->Faces()) {
+      const TPlane Plane = Face->GetPlane();
+      const bool Seen = std::any_of(Done.begin(), Done.end(), [&](const TPlane& P) {
+        return P.NormVect == Plane.NormVect && P.NormDistance == Plane.NormDistance;
+      });
+      if (Seen) continue;
+      Done.push_back(Plane);
+      PaintPlane(Plane);
+    }
+}
+
+void TBspGraphics::PaintWires(const TPuzzle& Puzzle) {
+  PenColor(0);
+  SetCanvasPenWidth(1);
+  for (const auto& Part : Puzzle.FParts) {
+    CalcExplodeDelta(*Part);
+    for (const auto& Face : Part->Faces()) PaintFaceContour(*Face);
+  }
+}
+
+void TBspGraphics::PaintScene(TPuzzle* Puzzle) {
+  EndCanvas();
+  TBaseGraphics::PaintScene(Puzzle);
+  if (!Puzzle || !FBitmap || FBitmap->isNull()) return;
+  FPuzzle = Puzzle;
+  FBsp3.Paint(FPaintPartCallback, FIsPlaneVisibleCallback);
+  if (TGraphicsOptions::ShowAxes)
+    for (const auto& Axis : Puzzle->FAxes) PaintAxis(*Axis);
+  if (TGraphicsOptions::ShowNormals) PaintNormals(*Puzzle);
+  if (TGraphicsOptions::Wired) PaintWires(*Puzzle);
+  ExplodeDelta = TVector(0, 0, 0);
+  EndCanvas();
+}
+
+// --- picking -------------------------------------------------------------------------------
+
+bool TBspGraphics::MouseIsInFace(int mx, int my, const TFace& Face) {
+  if (Face.GetVertexCount() <= 2 || !IsFaceVisible(Face, ExplodeDelta)) return false;
+  ProjectFace(Face);
+  return ScreenPathContains(FScreen, mx, my);
+}
+
+void TBspGraphics::GetMouseParts(TPuzzle* Puzzle, int mx, int my) {
+  TSelection::MousePart = nullptr;
+  TSelection::MouseFace = nullptr;
+  TSelection::MouseAxis = nullptr;
+  TSelection::MouseAxisNo = -1;
+  TSelection::MouseVertexNo = -1;
+  if (!Puzzle) return;
+  bool Found = false;
+  TReal BestY = 0;
+  for (const auto& Part : Puzzle->FParts) {
+    if (!Part->Visible()) continue;
+    CalcExplodeDelta(*Part);
+    for (const auto& Face : Part->Faces()) {
+      if (!MouseIsInFace(mx, my, *Face)) continue;
+      const TVector P = GetIntersectPoint(*Face, mx, my);
+      if (Found && !(P.y() < BestY)) continue;
+      Found = true;
+      BestY = P.y();
+      TSelection::MouseFace = Face.get();
+      TSelection::MousePart = Part.get();
+      TSelection::MousePoint = P;
+    }
+  }
+  if (!Found) return;
+  TReal BestDistance = 0;
+  for (size_t i = 0; i < Puzzle->FAxes.size(); ++i) {
+    const TReal Distance = PointToLineDistance(Puzzle->FAxes[i]->Line, TSelection::MousePoint);
+    if (i == 0 || Distance < BestDistance) {
+      BestDistance = Distance;
+      TSelection::MouseAxis = Puzzle->FAxes[i].get();
+      TSelection::MouseAxisNo = static_cast<int32_t>(i);
+    }
+  }
+  const TFace& Face = *TSelection::MouseFace;
+  for (int i = 0; i < Face.GetVertexCount(); ++i) {
+    const TReal Distance = (TSelection::MousePoint - Face.GetVertex(i)).GetAbs();
+    if (i == 0 || Distance < BestDistance) {
+      BestDistance = Distance;
+      TSelection::MouseVertexNo = Face.GetVertexIndex(i);
+    }
+  }
+}
+
+void TBspGraphics::Select(TPuzzle* Puzzle, int mx, int my) {
+  GetMouseParts(Puzzle, mx, my);
+  TSelection::Select();
+}
+
+// --- partition -----------------------------------------------------------------------------
+
+void TBspGraphics::CalcPartitioning(int AxisNo) {
+  FBsp3.Clear();
+  if (!FPuzzle) return;
+  const std::vector<int> ShownNo = ShownPartNumbers(*FPuzzle, FPartsFrom, FPartsTo);
+  std::vector<TPart*> Shown;
+  for (int i : ShownNo) Shown.push_back(FPuzzle->FParts[i].get());
+  std::vector<TPlane> Planes;
+  for (const auto& Axis : FPuzzle->FAxes)
+    for (size_t j = 0; j + 1 < Axis->Layers.size(); ++j) Planes.push_back(Axis->GetLayerPlaneTo(static_cast<int32_t>(j)));
+
+  if (AxisNo < 0 || AxisNo >= static_cast<int>(FPuzzle->FAxes.size())) {
+    // No slabs to keep apart: one tree, the face planes added by the forced split.
+    FBsp3.Root()->SplitByPlanes(Planes, Shown, true);
+    return;
+  }
+
+  const TAxis& Axis = *FPuzzle->FAxes[AxisNo];
+  const int LayerCount = static_cast<int>(Axis.Layers.size());
+  std::vector<TPartPosition> Positions;
+  Positions.reserve(Shown.size());
+  std::vector<bool> Blocked(LayerCount > 0 ? LayerCount : 1, false);
+  for (int PartNo : ShownNo) {
+    const TPartPosition Pos = FPuzzle->GetPartPosition(AxisNo, PartNo);
+    Positions.push_back(Pos);
+    for (int k = std::max(Pos.iFrom, 0); k <= Pos.iTo - 1 && k < LayerCount; ++k) Blocked[k] = true;
+  }
+
+  int LastStart = 0;
+  std::vector<TPart*> Slab;
+  for (int i = 0; i < LayerCount; ++i) {
+    if (i < LayerCount - 1 && Blocked[i]) continue;
+    Slab.clear();
+    for (size_t k = 0; k < Shown.size(); ++k)
+      if (Positions[k].iFrom >= LastStart && Positions[k].iTo <= i) Slab.push_back(Shown[k]);
+    FBsp3.AddLayers(Axis.GetLayerPlaneFrom(LastStart), LastStart, i, Slab, Planes);
+    LastStart = i + 1;
+  }
+}
+
+void TBspGraphics::TransLayers(const T4x4Matrix& Mat, const TLayerFlags& Layers) { FBsp3.TransLayers(Mat, Layers); }
+
+void TBspGraphics::ReCalc() { CalcPartitioning(0); }
+
+void TBspGraphics::OnAfterPuzzleLoad() { CalcPartitioning(0); }
+
+void TBspGraphics::OnPuzzleTrans(const T4x4Matrix& Mat) { FBsp3.Trans(Mat); }
+
+void TBspGraphics::OnBeforePuzzleTurn(int AxisNo) {
+  CalcPartitioning(AxisNo);
+  TUtils::Log("***" + std::to_string(AxisNo));
+}

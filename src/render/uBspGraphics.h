@@ -1,0 +1,110 @@
+// TBspGraphics: the default engine. It paints whole parts back to front in the order of a BSP
+// partition (TBsp3) and fills every visible face as one flat-shaded polygon on a QPainter opened
+// over the bitmap for each frame; edges are canvas lines, or anti-aliased lines of the module's
+// one TEZLine written straight into the bitmap. It also answers picking and draws the optional
+// overlays (axes, face normals, wire outlines). It owns its partition; the puzzle and the bitmap
+// belong to the caller and must outlive the frame or pick that uses them.
+#pragma once
+
+#include <QPainter>
+#include <QPoint>
+#include <QPolygon>
+#include <cstdint>
+#include <vector>
+
+#include "render/uBaseGraphics.h"
+#include "render/uBsp.h"
+
+class TBspGraphics : public TBaseGraphics {
+ public:
+  TBspGraphics();
+  ~TBspGraphics() override;
+
+  void Clear() override;
+  // Ends the canvas on the previous bitmap first.
+  void SetBitmap(QImage* Bitmap) override;
+  void PaintScene(TPuzzle* Puzzle) override;
+  void PaintPart(TPart* Part, int Flags) override;
+  void Select(TPuzzle* Puzzle, int mx, int my) override;
+  void Polygon(const std::vector<TVector>& ScreenPath) override;
+  void Polygon3d(const std::vector<TVector>& Path) override;
+  void GetMouseParts(TPuzzle* Puzzle, int mx, int my) override;
+  void TransLayers(const T4x4Matrix& Mat, const TLayerFlags& Layers) override;
+  void ReCalc() override;
+  void OnAfterPuzzleLoad() override;
+  void OnPuzzleTrans(const T4x4Matrix& Mat) override;
+  void OnBeforePuzzleTurn(int AxisNo) override;
+
+  // Rebuilds the partition for a coming turn about AxisNo. Without axes (or with an axis
+  // number past them) every shown part goes into one tree split by the face planes.
+  void CalcPartitioning(int AxisNo);
+  bool MouseIsInFace(int mx, int my, const TFace& Face);
+  void PaintFace(const TFace& Face);
+  // Dotted outline in the current pen colour, not filled.
+  void PaintFaceContour(const TFace& Face);
+  void PaintAxis(const TAxis& Axis);
+  void PaintPlane(const TPlane& Plane);
+  void PaintRay(const TVector& VBase, const TVector& V);
+  void PaintTexture(const TFace& Face, TReal Shade);
+  void CalcExplodeDelta(const TPart& Part);
+
+  // Canvas state; colours are model colours (0x00BBGGRR).
+  void PenColor(int32_t Color);
+  void BrushColor(int32_t Color);
+  void SetCanvasPenWidth(TReal Width);
+  void MoveTo(const TVector& ScreenPoint);
+  void LineTo(const TVector& ScreenPoint);
+  void Line3d(const TVector& From, const TVector& To);
+  // A 5 x 5 square of plain canvas lines around the rounded point.
+  void PaintMarker(const TVector& ScreenPoint);
+  // Per channel Round(c * Shade + b * (1 - Shade) / 2): a dark face fades to half the background.
+  static int32_t BlendColor(int32_t Color, int32_t Background, TReal Shade);
+
+  const TBsp3& Bsp3() const { return FBsp3; }
+  // Ends the canvas of drawing calls made outside PaintScene, so the bitmap holds all of them.
+  void FlushCanvas();
+
+  // Offset added to every vertex of the part being painted or tested.
+  TVector ExplodeDelta;
+  // The last pen position in screen coordinates.
+  TVector LastScreen;
+
+ private:
+  enum class TPenKind { Solid, Dotted };
+  // The QPainter and the line drawer take turns on the bitmap: the drawer writes pixels itself,
+  // so the painter is ended before it runs and begun again (state restored) on the next use.
+  QPainter& Canvas();
+  bool HasTarget() const;
+  QImage* PixelTarget();
+  void EndCanvas();
+  void ApplyPen();
+  void ApplyBrush();
+  // Projects Face's corners (+ ExplodeDelta) into FScreen.
+  void ProjectFace(const TFace& Face);
+  // Rounded to whole pixels; filled unless the brush is clear.
+  void DrawRounded(const std::vector<TVector>& ScreenPath);
+  void PaintNormals(const TPuzzle& Puzzle);
+  void PaintWires(const TPuzzle& Puzzle);
+
+  TBsp3 FBsp3;
+  TCallbackPaintPart FPaintPartCallback;
+  TCallbackIsPlaneVisible FIsPlaneVisibleCallback;
+
+  QPainter FPainter;
+  bool FCanvasOpen = false;
+  int32_t FPenColor = 0;
+  int FCanvasPenWidth = 1;
+  TPenKind FPenKind = TPenKind::Solid;
+  int32_t FBrushColor = 0xFFFFFF;
+  bool FBrushClear = false;
+  bool FPenDirty = true;
+  bool FBrushDirty = true;
+  QPoint FPenPos;
+
+  // Reused per face and per polygon, so a frame allocates nothing of its own.
+  std::vector<TVector> FScreen;
+  std::vector<TVector> FTextureScreen;
+  std::vector<TVector> FTexturePath;
+  QPolygon FPoints;
+  std::vector<double> FLinePoints;
+};
