@@ -1,0 +1,489 @@
+// The window's start-up, settings, loading and saving, painting and closing. Its controls,
+// status texts, mouse handling, commands and captures have their own files.
+#include "ui/uMainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <clocale>
+#include <cmath>
+#include <utility>
+
+#include "files/uLibrary.h"
+#include "files/uXmlReadWrite.h"
+#include "geometry/uErrors.h"
+#include "model/uPuzzleUtils.h"
+#include "model/uSolvedChecker.h"
+#include "puzzles/uPuzzleClasses.h"
+#include "script/uScript.h"
+#include "ui/uArtwork.h"
+#include "ui/uEngineFactory.h"
+#include "ui/uMainFormGuards.h"
+#include "ui/uOrderDialog.h"
+#include "ui/uSplash.h"
+#include "ui/uView3d.h"
+
+
+namespace {
+
+const char* const kDefaultPuzzleName = "Kestra's cube 3x3x3";
+
+QString LowerSuffix(const QString& FileName) { return QFileInfo(FileName).suffix().toLower(); }
+
+std::string ToStd(const QString& S) { return S.toStdString(); }
+
+}  // namespace
+
+TShiftState ShiftStateOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers) {
+  TShiftState S;
+  if (Modifiers & Qt::ShiftModifier) S |= ssShift;
+  if (Modifiers & Qt::AltModifier) S |= ssAlt;
+  if (Modifiers & Qt::ControlModifier) S |= ssCtrl;
+  if (Buttons & Qt::LeftButton) S |= ssLeft;
+  if (Buttons & Qt::RightButton) S |= ssRight;
+  if (Buttons & Qt::MiddleButton) S |= ssMiddle;
+  return S;
+}
+
+// --- Guards ---
+
+TLongOperation::TLongOperation(TMainForm& Form) : FForm(Form) {
+  if (FForm.FBusyDepth++ == 0) FForm.FStopRequested = false;
+}
+
+TLongOperation::~TLongOperation() {
+  if (--FForm.FBusyDepth > 0) return;
+  FForm.FStopRequested = false;
+  if (!FForm.FPending.empty() || FForm.FCloseAfterBusy)
+    QTimer::singleShot(0, &FForm, [Form = &FForm] { Form->RunPending(); });
+}
+
+bool TLongOperation::StopRequested() const { return FForm.FStopRequested; }
+
+TInteractiveLock::TInteractiveLock(TMainForm& Form)
+    : FForm(Form), FInteractiveDisabled(Form.FInteractiveDisabled), FGraphicsUpdateEnabled(Form.FGraphicsUpdateEnabled) {
+  FForm.FInteractiveDisabled = true;
+  FForm.FGraphicsUpdateEnabled = false;
+}
+
+TInteractiveLock::~TInteractiveLock() {
+  FForm.FInteractiveDisabled = FInteractiveDisabled;
+  FForm.FGraphicsUpdateEnabled = FGraphicsUpdateEnabled;
+}
+
+// --- Creation ---
+
+TMainForm::TMainForm(const QStringList& Params, TSplash* Splash, QWidget* Parent) : QMainWindow(Parent) {
+  FormCreate(Params, Splash);
+}
+
+void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
+  FSplash = Splash;
+  SetSplashStatus("starting");
+  TSelection::LastSelectedPart = nullptr;
+  // Number texts always use "." whatever the user's locale says.
+  std::setlocale(LC_NUMERIC, "C");
+  TUtils::Random().seed(static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()));
+  setWindowTitle("Quorvex - Puzzle Simulator");
+  setWindowIcon(ProgramIcon());
+  resize(1076, 615);
+  AskFileName = [this](const QString& Kind, const QString& Proposed) { return AskFor(Kind, Proposed); };
+  ShowError = [this](const QString& Message) { QMessageBox::critical(this, "Quorvex", Message); };
+  InstallHostHooks();
+
+  FView = new TView3d(*this, this);
+  BuildRightPanel();
+  BuildStatusBar();
+  BuildMenus();
+  setAcceptDrops(true);
+  FTimer = new QTimer(this);
+  FTimer->setInterval(1000);
+  connect(FTimer, &QTimer::timeout, this, &TMainForm::TimerTick);
+
+  FVersionName = GetVersionName();
+  if (FSplash) FSplash->SetVersion("v" + FVersionName);
+
+  SetSplashStatus("loading library");
+  RegisterPuzzleClasses();
+  std::vector<std::string> Args;
+  for (const QString& P : Params) Args.push_back(ToStd(P));
+  GlobalLibrary->Load(Args);
+  GlobalLibrary->SetFilter("");
+
+  SetSplashStatus("loading menu");
+  BuildPuzzleMenus();
+
+  SetSplashStatus("loading puzzle");
+  LoadSettings();
+  StartupLoad(Params);
+
+  SetSplashStatus("finishing");
+  PuzzleChanged();
+  ShowTimer();
+  ShowMoves();
+  ShowStatus();
+  UpdatePuzzleMenuMarks();
+  SetSplashStatus("");
+  // The splash goes once the window stands.
+  FSplash = nullptr;
+  // Reported from the event loop, once the window is there to own the message box.
+  if (!FStartupErrors.isEmpty())
+    QTimer::singleShot(0, this, [this] {
+      for (const QString& Error : std::exchange(FStartupErrors, {})) ShowError(Error);
+    });
+}
+
+// A start must end with a usable puzzle: a file that fails to load is reported and the next
+// choice is tried, down to the library's default puzzle.
+void TMainForm::StartupLoad(const QStringList& Params) {
+  auto Attempt = [this](const std::function<bool()>& Load) {
+    try {
+      return Load();
+    } catch (const std::exception& E) {
+      FStartupErrors << QString::fromStdString(E.what());
+      return false;
+    }
+  };
+  bool Loaded = false;
+  if (!Params.isEmpty())
+    Loaded = Attempt([&] {
+      if (!LoadPuzzleFromFile(Params.first())) return false;
+      CurrentPuzzle->Header.FileName = ToStd(Params.first());
+      return true;
+    });
+  if (!Loaded) Loaded = Attempt([&] { return LoadPuzzleFromFile(SavedStateFileName()); });
+  if (!Loaded)
+    Attempt([&] {
+      LoadDefaultPuzzle();
+      return true;
+    });
+}
+
+void TMainForm::InstallHostHooks() {
+  TUtils::SetLogHandler([this](const std::string& S) { Log(QString::fromStdString(S)); });
+  TUtils::SetWarningHandler([this](const std::string& S) { LogWarning(QString::fromStdString(S)); });
+  THostHooks::ShowMessageHandler = [this](const std::string& S) {
+    QMessageBox::information(this, "Quorvex", QString::fromStdString(S));
+  };
+  THostHooks::ProcessEventsHandler = [this] {
+    ProcessPendingEvents();
+    if (FMacroRunning && FStopRequested) SharedScript().Stop = true;
+  };
+  InstallNumberDialogHook();
+}
+
+void TMainForm::SetSplashStatus(const QString& Text) {
+  if (FSplash) FSplash->SetStatus(Text);
+}
+
+// --- Destruction ---
+
+TMainForm::~TMainForm() {
+  FTimer->stop();
+  ClearPuzzle();
+  if (GraphicsEngine) {
+    QSettings Ini(SettingsFileName(), QSettings::IniFormat);
+    GraphicsEngine->SaveIni(Ini);
+  }
+  GraphicsEngine.reset();
+  GlobalLibrary.reset();
+  TUtils::SetLogHandler(nullptr);
+  TUtils::SetWarningHandler(nullptr);
+  THostHooks::ShowMessageHandler = nullptr;
+  THostHooks::ProcessEventsHandler = nullptr;
+  THostHooks::NumberDialogHandler = nullptr;
+  TOrderDialog::FreeInstance();
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+  if (Busy()) {
+    // The running operation is told to stop; the close comes back when it has ended.
+    Event->ignore();
+    FCloseAfterBusy = true;
+    FStopRequested = true;
+    FScrambleInfTag = 0;
+    return;
+  }
+  if (!FClosed) {
+    FClosed = true;
+    Guarded([this] {
+      SaveSettings();
+      SavePuzzleToFile(SavedStateFileName());
+    });
+  }
+  if (FTray) FTray->hide();
+  Event->accept();
+}
+
+// --- Settings ---
+
+QString TMainForm::WritableFolder() const {
+  return QString::fromStdString(TLibrary::WritableDir(TLibrary::ProgramDir()));
+}
+
+QString TMainForm::SettingsFileName() const { return WritableFolder() + "Quorvex.ini"; }
+
+QString TMainForm::SavedStateFileName() const { return WritableFolder() + "Saved.cub"; }
+
+void TMainForm::LoadSettings() {
+  QSettings Ini(SettingsFileName(), QSettings::IniFormat);
+  for (int i = 0; i < 4; ++i) {
+    const bool On = Ini.value(QString("Options/") + kOptionKeys[i], false).toBool();
+    const QSignalBlocker Block(FOptionChecks[i]);
+    FOptionChecks[i]->setChecked(On);
+  }
+  SyncDisplayOptions();
+  TXmlReadWrite::PreScript = ToStd(FPreScriptMemo->toPlainText());
+  FGraphicsEngineName = Ini.value("Graphics/GraphicsEngine", kEngineBsp).toString();
+  CreateGraphicsEngine();
+  {
+    const QSignalBlocker Block(FPenWidthBar);
+    FPenWidthBar->setValue(GraphicsEngine->PenWidth());
+  }
+  const int Top = std::max(0, Ini.value("Form/Top", 0).toInt());
+  const int Left = std::max(0, Ini.value("Form/Left", 0).toInt());
+  const int Width = Ini.value("Form/Width", 800).toInt();
+  const int Height = Ini.value("Form/Height", 580).toInt();
+  setGeometry(Left, Top, Width, Height);
+  if (Ini.value("Form/Maximized", true).toBool()) setWindowState(windowState() | Qt::WindowMaximized);
+  FActMinimizeToTray->setChecked(Ini.value("Form/MinimizeToTray", false).toBool());
+  FCaptureFilterIndex = Ini.value("DialogProperties/SaveCaptureType", 1).toInt();
+}
+
+void TMainForm::SaveSettings() {
+  QSettings Ini(SettingsFileName(), QSettings::IniFormat);
+  for (int i = 0; i < 4; ++i) Ini.setValue(QString("Options/") + kOptionKeys[i], FOptionChecks[i]->isChecked());
+  if (GraphicsEngine) Ini.setValue("View/Zoom", static_cast<int>(std::llrint(static_cast<double>(GraphicsEngine->Zoom))));
+  const QRect Normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  Ini.setValue("Form/Top", Normal.top());
+  Ini.setValue("Form/Left", Normal.left());
+  Ini.setValue("Form/Width", Normal.width());
+  Ini.setValue("Form/Height", Normal.height());
+  Ini.setValue("Form/Maximized", isMaximized());
+  Ini.setValue("Form/MinimizeToTray", FActMinimizeToTray->isChecked());
+  Ini.setValue("DialogProperties/SaveCaptureType", FCaptureFilterIndex);
+  Ini.sync();
+}
+
+void TMainForm::CreateGraphicsEngine() {
+  GraphicsEngine = CreateEngineByName(FGraphicsEngineName);
+  const QString Kind = EngineKind(FGraphicsEngineName);
+  for (QAction* A : FEngineActions) A->setChecked(A->data().toString() == Kind);
+  QSettings Ini(SettingsFileName(), QSettings::IniFormat);
+  GraphicsEngine->LoadIni(Ini);
+  // The view may not be shown yet; the engine still gets its size and viewer distance.
+  ViewResized();
+}
+
+// --- Puzzle life cycle ---
+
+void TMainForm::ClearPuzzle() {
+  FSolvedChecker.reset();
+  FPuzzleScreen.reset();
+  if (GraphicsEngine) GraphicsEngine->SetPuzzle(nullptr);
+  // The selection points into the puzzle's parts.
+  TSelection::Clear();
+  CurrentPuzzle.reset();
+}
+
+void TMainForm::AttachPuzzle() {
+  TPuzzle& P = *CurrentPuzzle;
+  GraphicsEngine->SetPuzzle(&P);
+  P.OnBeforeTurn = [this](uPuzzle::TTurningType, TTurningState) {
+    if (FGraphicsUpdateEnabled) GraphicsEngine->OnBeforePuzzleTurn(TSelection::AxisNo);
+  };
+  P.OnTransLayers = [this](const T4x4Matrix& Mat, int, const TLayerFlags& Layers) {
+    if (FGraphicsUpdateEnabled) GraphicsEngine->TransLayers(Mat, Layers);
+  };
+  P.OnTurning = [this](uPuzzle::TTurningType AType, TTurningState AState) {
+    if (AType != ttManual || AState != tsTurningAnimated) return;
+    RepaintView();
+    ProcessPendingEvents();
+  };
+  P.OnAfterTurn = nullptr;
+  FSolvedChecker = std::make_unique<TSolvedChecker>(&P);
+  FPuzzleScreen = std::make_unique<TPuzzleScreen>(&P);
+}
+
+void TMainForm::ApplyInitialView() {
+  QSettings Ini(SettingsFileName(), QSettings::IniFormat);
+  const TReal ZAngle = Ini.value("Init/ZAngle", -30.0).toDouble();
+  const TReal XAngle = Ini.value("Init/XAngle", 20.0).toDouble();
+  TransPuzzle(TMatrix::GetRotateMatrix(TVector(0, 0, 1), ZAngle * kPi / 180));
+  TransPuzzle(TMatrix::GetRotateMatrix(TVector(1, 0, 0), XAngle * kPi / 180));
+}
+
+bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName) {
+  TInteractiveLock Lock(*this);
+  ClearPuzzle();
+  CurrentPuzzle = PuzzleClass.Create();
+  AttachPuzzle();
+  bool Result = false;
+  if (!FileName.empty()) {
+    try {
+      Result = TLibrary::PuzzleLoadFromFile(*CurrentPuzzle, FileName);
+    } catch (const std::exception& E) {
+      // The half-built puzzle goes; an empty one of the class keeps the window usable.
+      const std::string Message = E.what();
+      ClearPuzzle();
+      CurrentPuzzle = PuzzleClass.Create();
+      CurrentPuzzle->Header.Name = Name;
+      CurrentPuzzle->Header.FileName = FileName;
+      AttachPuzzle();
+      CurrentPuzzle->AfterLoadEvent();
+      GraphicsEngine->OnAfterPuzzleLoad();
+      FActMacroTest->setEnabled(false);
+      PuzzleChanged();
+      throw EQuorvexError("Failed to load a puzzle: " + Message);
+    }
+    if (LowerSuffix(QString::fromStdString(FileName)) == "xml") ApplyInitialView();
+  }
+  if (CurrentPuzzle->Header.Name.empty()) CurrentPuzzle->Header.Name = Name;
+  CurrentPuzzle->AfterLoadEvent();
+  GraphicsEngine->OnAfterPuzzleLoad();
+  Log(QString("Puzzle loaded. Parts: %1. Colored faces: %2. Axes: %3.")
+          .arg(CurrentPuzzle->FParts.size())
+          .arg(TPuzzleUtils::GetColoredFacesCount(*CurrentPuzzle))
+          .arg(CurrentPuzzle->FAxes.size()));
+  FActMacroTest->setEnabled(!CurrentPuzzle->Macros.empty());
+  FPartRangeMax = 0;
+  PuzzleChanged();
+  return Result;
+}
+
+void TMainForm::OpenPuzzle(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName) {
+  TSelection::Clear();
+  auto SameClass = [](const TPuzzleClass* A, const TPuzzleClass* B) {
+    return QString::fromStdString(A->ClassName).compare(QString::fromStdString(B->ClassName), Qt::CaseInsensitive) == 0;
+  };
+  const TPuzzleClass* Class = &PuzzleClass;
+  std::string File = FileName;
+  bool ExactMatch = false;
+  const int Count = GlobalLibrary ? GlobalLibrary->Count() : 0;
+  for (int i = 0; i < Count && !FileName.empty(); ++i) {
+    const TLibraryItem& Item = *GlobalLibrary->Get(i);
+    if (SameClass(Item.PuzzleClass, Class) && Item.Name == Name && Item.FileName == FileName) {
+      File = Item.FileName;
+      ExactMatch = true;
+      break;
+    }
+  }
+  for (int i = 0; i < Count && !FileName.empty() && !ExactMatch; ++i) {
+    const TLibraryItem& Item = *GlobalLibrary->Get(i);
+    if (Item.FileName == FileName) {
+      Class = Item.PuzzleClass;
+      File = Item.FileName;
+      break;
+    }
+  }
+  for (int i = 0; i < Count && !ExactMatch; ++i) {
+    const TLibraryItem& Item = *GlobalLibrary->Get(i);
+    if (SameClass(Item.PuzzleClass, Class) && Item.Name == Name) {
+      File = Item.FileName;
+      break;
+    }
+  }
+  LoadPuzzle(*Class, Name, File);
+  if (!Name.empty()) CurrentPuzzle->Header.Name = Name;
+  GraphicsEngine->OnAfterPuzzleLoad();
+  PuzzleChanged();
+  UpdatePuzzleMenuMarks();
+  ResetMoves();
+  ResetTimer();
+}
+
+void TMainForm::LoadDefaultPuzzle() { OpenPuzzle(TLibrary::DefaultPuzzleClass(), kDefaultPuzzleName, ""); }
+
+void TMainForm::LoadFromLibraryItem(const TLibraryItem* Item) {
+  if (!Item) return;
+  const TPuzzleClass* Class = Item->PuzzleClass;
+  const std::string Name = Item->Name, File = Item->FileName;
+  RunWhenIdle([this, Class, Name, File] { Guarded([&] { OpenPuzzle(*Class, Name, File); }); });
+}
+
+bool TMainForm::LoadPuzzleFromFile(const QString& FileName) {
+  const std::string File = ToStd(FileName);
+  if (!QFileInfo::exists(QString::fromStdString(TLibrary::ResolveFileName(File)))) return false;
+  const std::string ShownName = CurrentPuzzle ? CurrentPuzzle->Header.Name : std::string();
+  TPuzzle Probe;
+  try {
+    if (!TLibrary::PuzzleLoadHeaderFromFile(Probe, File)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  const TPuzzleClass& Class = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString);
+  FTimer->stop();
+  return LoadPuzzle(Class, ShownName, File);
+}
+
+void TMainForm::SavePuzzleToFile(const QString& FileName) {
+  if (!CurrentPuzzle) return;
+  const QString Ext = LowerSuffix(FileName);
+  if (Ext == "cub")
+    TLibrary::PuzzleSaveToStreamFile(*CurrentPuzzle, ToStd(FileName));
+  else if (Ext == "xml")
+    TXmlReadWrite::PuzzleSaveToXmlFile(*CurrentPuzzle, ToStd(FileName));
+}
+
+// --- Painting ---
+
+void TMainForm::RepaintView() {
+  // A hidden view (minimised to the tray, not shown yet) gets no paint event: keep the bitmap
+  // current all the same.
+  if (FView->isVisible())
+    FView->repaint();
+  else
+    PaintBitmap();
+}
+
+void TMainForm::PaintBitmap() {
+  if (FImg.isNull() || FImg.size() != FView->size()) FImg = QImage(FView->size(), QImage::Format_RGB32);
+  if (FImg.isNull() || !GraphicsEngine) return;
+  GraphicsEngine->SetBitmap(&FImg);
+  GraphicsEngine->PaintScene(CurrentPuzzle.get());
+  if (FActContour->isChecked()) ContourPass();
+}
+
+void TMainForm::PaintView(QPainter& Painter) {
+  PaintBitmap();
+  if (FImg.isNull()) return;
+  Painter.drawImage(0, 0, FImg);
+  ++FPaintCount;
+}
+
+void TMainForm::ContourPass() {
+  for (int y = 0; y < FImg.height(); ++y) {
+    auto* Line = reinterpret_cast<QRgb*>(FImg.scanLine(y));
+    for (int x = 0; x < FImg.width(); ++x)
+      if ((Line[x] & 0xFFFFFF) != 0) Line[x] = 0xFFFFFFFF;
+  }
+}
+
+void TMainForm::ViewResized() {
+  FImg = QImage();
+  if (!GraphicsEngine) return;
+  GraphicsEngine->d = 10.0L / 3.0L;
+  GraphicsEngine->Resize(FView->width(), FView->height());
+}

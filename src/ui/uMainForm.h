@@ -1,0 +1,291 @@
+// TMainForm: the program's main window. It owns the current puzzle, the one graphics engine,
+// the solved checker and the TPuzzleScreen of the current puzzle, and the log. It starts the
+// program (library, settings, engine, first puzzle), keeps the settings file, loads and saves
+// puzzles, paints the puzzle through the engine into its own bitmap, turns layers and the view
+// with the mouse, and carries the commands of its menus and buttons.
+// Everything runs on the user-interface thread. Long operations (the snap animation, scrambles,
+// macros, the capture batch) process pending events themselves; a request that would free the
+// puzzle or the engine while one runs (closing, opening, switching the engine) stops the
+// operation first and is carried out when it has ended.
+#pragma once
+
+#include <QFlags>
+#include <QImage>
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "geometry/uMatrix.h"
+#include "model/uPuzzle.h"
+#include "render/uBaseGraphics.h"
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class TLibraryItem;
+class TPuzzleClass;
+class TSolvedChecker;
+class TSplash;
+class TView3d;
+
+// The held buttons and modifier keys of a mouse event; handlers compare exact sets.
+enum TShiftFlag { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+Q_DECLARE_FLAGS(TShiftState, TShiftFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
+TShiftState ShiftStateOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers);
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Params are the command-line parameters without the program name; the first one, when it
+  // names a puzzle file, is opened. The splash, when given, shows the start-up steps.
+  explicit TMainForm(const QStringList& Params = {}, TSplash* Splash = nullptr, QWidget* Parent = nullptr);
+  ~TMainForm() override;
+
+  // --- Used by other windows ---
+
+  // Opens a library entry; nothing for none.
+  void LoadFromLibraryItem(const TLibraryItem* Item);
+  void Log(const QString& LogStr);
+  void LogWarning(const QString& WarnStr);
+  const QStringList& LogLines() const { return FLogList; }
+
+  // --- Loading and saving ---
+
+  // Raises "Failed to load a puzzle: ..." when the file's contents cannot be read; an empty
+  // puzzle of the class then stands in, so the window stays usable.
+  bool LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName);
+  void OpenPuzzle(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName);
+  void LoadDefaultPuzzle();
+  bool LoadPuzzleFromFile(const QString& FileName);
+  void SavePuzzleToFile(const QString& FileName);
+  // Where the settings, "Saved.cub" and the library cache live.
+  QString WritableFolder() const;
+  QString SettingsFileName() const;
+  QString SavedStateFileName() const;
+
+  // --- Status ---
+
+  void PuzzleChanged();
+  bool ShowStatus();
+  void ShowCaption();
+  void ShowTimer();
+  void ResetTimer();
+  void ShowMoves();
+  void ResetMoves();
+  QString TimerText() const;
+  QString MovesText() const;
+  QString StatusText() const;
+  bool TimerRunning() const;
+  static QString FormatTimer(int Seconds);
+
+  // --- The 3D view (TView3d forwards its events here) ---
+
+  void PaintView(QPainter& Painter);
+  void ViewResized();
+  void ViewWheel(int Delta);
+  void pb3dMouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+  void pb3dMouseMove(TShiftState Shift, int X, int Y);
+  void pb3dMouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+  // Transforms the whole puzzle (a view rotation) and tells the engine.
+  void TransPuzzle(const T4x4Matrix& Mat);
+  // Paints into the bitmap now (and onto the screen when the view is shown).
+  void RepaintView();
+  TView3d* View() const { return FView; }
+  // Frames shown on screen so far.
+  int PaintCount() const { return FPaintCount; }
+  const QImage& Bitmap() const { return FImg; }
+
+  // --- Commands; Modifiers are the keys held at the click. Those that replace the puzzle or
+  // the engine (open, reset, library navigation, dropped files, engine switch) wait for a
+  // running long operation, which they ask to stop. ---
+
+  void CmdOpen();
+  void CmdSave();
+  void CmdSaveAs();
+  // Shift held when the dialog is confirmed captures the whole filtered library.
+  void CmdSaveCapture();
+  void CmdReset();
+  void CmdScramble(Qt::KeyboardModifiers Modifiers);
+  void CmdScrambleEndless();
+  void CmdUndo(Qt::KeyboardModifiers Modifiers);
+  void CmdRedo(Qt::KeyboardModifiers Modifiers);
+  void CmdMark();
+  void CmdUndoToMark();
+  void CmdZoom(bool In);
+  // Step +1 opens the next filtered library entry, -1 the previous one (both wrap around).
+  void CmdNextPuzzle(int Step);
+  void CmdRandomPuzzle();
+  void CmdBodyColor();
+  void CmdEdgeColor();
+  void CmdBackgroundColor();
+  void CmdLighting();
+  void CmdSelectEngine(const QString& EngineName);
+  void SetPenWidth(int Width);
+  void SetExplode(int Explode);
+  void SetDisplayOption(int Index, bool On);
+  void SetContourMode(bool On);
+  void DropFiles(const QStringList& FileNames);
+  // The single picture, or the animated replay of the redo list for ".gif".
+  void SaveCapture(const QString& FileName);
+  // Every filtered library entry as "<i> - <file>.bmp" in Folder.
+  void SaveCaptureBatch(const QString& Folder);
+  void ScrambleOnce();
+  void ExecuteMacro(const std::string& MacroName);
+  // Whether a long operation (animation, scramble, macro, capture batch) is running.
+  bool Busy() const { return FBusyDepth > 0; }
+  bool EndlessScrambleRunning() const;
+
+  // --- Hooks for the library window, macro window, puzzle menus and side pages ---
+
+  // "Library" > "Show".
+  void ShowLibrary();
+  // "Macro (test)".
+  void ShowMacroWindow();
+  // Builds the puzzle menus in front of the "Options" menu.
+  void BuildPuzzleMenus();
+  void UpdatePuzzleMenuMarks();
+  // The colour-mode action of a click on a face ([Shift, Left] when Combine).
+  void ColorModeClick(bool Combine);
+  // Applies the shown part range to the engine.
+  void ApplyPartRange();
+  // The library window, when it exists, selects the puzzle shown and redraws its grid.
+  void FocusLibraryOnCurrent();
+  QAction* OptionsMenuAction() const { return FOptionsMenuAction; }
+  QWidget* ColorPage() const { return FColorPage; }
+  QWidget* DebugPage() const { return FDebugPage; }
+  QStackedWidget* RightPanel() const { return FRightPanel; }
+  QAction* MacroTestAction() const { return FActMacroTest; }
+
+  // Test and embedding seams: how file names are asked for (Kind is "open", "save" or
+  // "capture"; an empty answer cancels) and how errors reach the user.
+  std::function<QString(const QString& Kind, const QString& Proposed)> AskFileName;
+  std::function<void(const QString& Message)> ShowError;
+
+  std::unique_ptr<TPuzzle> CurrentPuzzle;
+  std::unique_ptr<TBaseGraphics> GraphicsEngine;
+  QString GraphicsEngineName() const { return FGraphicsEngineName; }
+  QString VersionName() const { return FVersionName; }
+  static QString GetVersionName();
+
+  // The mouse position of the last mouse-down or rotation step.
+  int mx = 0;
+  int my = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  friend class TLongOperation;
+  friend class TInteractiveLock;
+
+  void FormCreate(const QStringList& Params, TSplash* Splash);
+  void BuildMenus();
+  void BuildRightPanel();
+  void BuildStatusBar();
+  void SetSplashStatus(const QString& Text);
+  void InstallHostHooks();
+  void LoadSettings();
+  void SaveSettings();
+  void CreateGraphicsEngine();
+  void ClearPuzzle();
+  // Engine, events, solved checker and TPuzzleScreen for a new CurrentPuzzle.
+  void AttachPuzzle();
+  void ApplyInitialView();
+  void TimerTick();
+  void ShowLog();
+  void ContourPass();
+  // The scene into the bitmap, whether or not the view is shown.
+  void PaintBitmap();
+  void SyncDisplayOptions();
+  void StartupLoad(const QStringList& Params);
+  // Proposes a ".cub" name for a puzzle whose own file is a definition document.
+  QString ProposedStateName() const;
+  QString AskFor(const QString& Kind, const QString& Proposed);
+  // Runs Request now, or, while a long operation runs, stops it and runs Request after it.
+  void RunWhenIdle(std::function<void()> Request);
+  void RunPending();
+  // Runs Command and shows what it raises.
+  void Guarded(const std::function<void()>& Command);
+  // Processes pending events, unless a stop was requested (then the operation winds down).
+  void ProcessPendingEvents();
+  bool RefreshDue();
+  bool CanStartScramble() const;
+  void AfterBulkChange();
+  void OpenFiltered(int Index);
+  void ChooseColor(int32_t& Color, const QString& Title);
+
+  // Part 6.2 operations.
+  void RotateView(int dx, int dy);
+  void ChooseTurnAxis(int dx, int dy);
+  void StartTurn(int dx, int dy);
+  void DragTurn(int dx, int dy);
+  void FinishTurn();
+  void StartWholeRotation(int dx, int dy);
+  void DragWholeRotation(int dx, int dy);
+  void RotateWhole(TReal Angle);
+  void FinishWholeRotation();
+
+  TView3d* FView = nullptr;
+  QImage FImg;
+  QString FGraphicsEngineName;
+  QString FVersionName;
+  std::unique_ptr<TSolvedChecker> FSolvedChecker;
+  std::unique_ptr<TPuzzleScreen> FPuzzleScreen;
+  bool FGraphicsUpdateEnabled = true;
+  bool FInteractiveDisabled = false;
+  QStringList FLogList;
+  TSplash* FSplash = nullptr;
+  QStringList FStartupErrors;
+  int FPaintCount = 0;
+
+  // Long operations and the requests waiting for them.
+  int FBusyDepth = 0;
+  bool FStopRequested = false;
+  bool FMacroRunning = false;
+  std::vector<std::function<void()>> FPending;
+  bool FCloseAfterBusy = false;
+  bool FClosed = false;
+  qint64 FLastRefresh = 0;
+
+  // Controls.
+  QTimer* FTimer = nullptr;
+  QLabel* FTimerPanel = nullptr;
+  QLabel* FMovesPanel = nullptr;
+  QLabel* FStatusPanel = nullptr;
+  QStackedWidget* FRightPanel = nullptr;
+  QWidget* FNormalPage = nullptr;
+  QWidget* FColorPage = nullptr;
+  QWidget* FDebugPage = nullptr;
+  QPlainTextEdit* FLogMemo = nullptr;
+  QPlainTextEdit* FPreScriptMemo = nullptr;
+  QPushButton* FScrambleInfButton = nullptr;
+  int FScrambleInfTag = 0;
+  QSlider* FPenWidthBar = nullptr;
+  QSlider* FExplodeBar = nullptr;
+  QCheckBox* FOptionChecks[4] = {};
+  QAction* FOptionActions[4] = {};
+  QAction* FActContour = nullptr;
+  QAction* FActMacroTest = nullptr;
+  QAction* FActMinimizeToTray = nullptr;
+  QAction* FOptionsMenuAction = nullptr;
+  QActionGroup* FEngineGroup = nullptr;
+  QAction* FEngineActions[3] = {};
+  QSystemTrayIcon* FTray = nullptr;
+  int FCaptureFilterIndex = 1;
+  int FPartRangeMax = 0;
+};

@@ -1,0 +1,42 @@
+#include "ui/uView3d.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "ui/uMainForm.h"
+
+TView3d::TView3d(TMainForm& Form, QWidget* Parent) : QWidget(Parent), FForm(Form) {
+  // The engine fills every pixel, so Qt need not clear the widget first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TView3d::paintEvent(QPaintEvent*) {
+  QPainter Painter(this);
+  FForm.PaintView(Painter);
+}
+
+void TView3d::resizeEvent(QResizeEvent*) { FForm.ViewResized(); }
+
+void TView3d::mousePressEvent(QMouseEvent* Event) {
+  const QPoint P = Event->position().toPoint();
+  FForm.pb3dMouseDown(Event->button(), ShiftStateOf(Event->buttons(), Event->modifiers()), P.x(), P.y());
+}
+
+void TView3d::mouseMoveEvent(QMouseEvent* Event) {
+  const QPoint P = Event->position().toPoint();
+  FForm.pb3dMouseMove(ShiftStateOf(Event->buttons(), Event->modifiers()), P.x(), P.y());
+}
+
+void TView3d::mouseReleaseEvent(QMouseEvent* Event) {
+  const QPoint P = Event->position().toPoint();
+  FForm.pb3dMouseUp(Event->button(), ShiftStateOf(Event->buttons(), Event->modifiers()), P.x(), P.y());
+}
+
+void TView3d::wheelEvent(QWheelEvent* Event) {
+  const int Delta = Event->angleDelta().y();
+  if (Delta != 0) FForm.ViewWheel(Delta);
+  Event->accept();
+}

@@ -1,0 +1,24 @@
+// TView3d: the widget of the 3D view. It shows the picture the main window has the engine draw
+// and hands every mouse, wheel and size event to the main window, which owns all their logic.
+#pragma once
+
+#include <QWidget>
+
+class TMainForm;
+
+class TView3d : public QWidget {
+  Q_OBJECT
+ public:
+  TView3d(TMainForm& Form, QWidget* Parent);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+
+ private:
+  TMainForm& FForm;
+};

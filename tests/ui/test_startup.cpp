@@ -1,0 +1,128 @@
+// Start-up order, settings and the saved state across two starts, a failed load, status texts.
+#include <QFile>
+#include <QSettings>
+
+#include "geometry/uMatrix.h"
+#include "render/uBaseGraphics.h"
+#include "ui/MainFormFixture.h"
+
+namespace {
+const char* const kDefaultName = "Kestra's cube 3x3x3";
+}
+
+TEST_F(MainFormTest, StartsWithTheDefaultPuzzleWhenNothingElseLoads) {
+  // A first parameter that is a switch is tried as a file too; a damaged "Saved.cub" is
+  // reported and passed over.
+  QFile Damaged(Path("Saved.cub"));
+  ASSERT_TRUE(Damaged.open(QIODevice::WriteOnly));
+  Damaged.write("this is not a saved puzzle state at all, just some bytes of text");
+  Damaged.close();
+  TMainForm& F = Start({"-HideLogo"});
+  ASSERT_NE(F.CurrentPuzzle, nullptr);
+  EXPECT_EQ(F.CurrentPuzzle->Header.Name, kDefaultName);
+  EXPECT_GT(F.CurrentPuzzle->FParts.size(), 20u);
+  EXPECT_EQ(F.windowTitle(), QString("Quorvex - ") + kDefaultName);
+  EXPECT_EQ(F.StatusText(), "Status: Solved!");
+  EXPECT_EQ(F.MovesText(), "Moves: 0");
+  EXPECT_EQ(F.TimerText(), "Timer: 0:00:00");
+  EXPECT_FALSE(F.TimerRunning());
+  EXPECT_TRUE(F.LogLines().last().contains("Puzzle loaded. Parts: "));
+}
+
+TEST_F(MainFormTest, ParameterThenSavedStateThenDefault) {
+  // A state with two turns as a file of its own, and one with a single turn as "Saved.cub".
+  TMainForm& First = Start();
+  ASSERT_TRUE(First.CurrentPuzzle->RotateLayer(0, 0, kPi / 2, false));
+  ASSERT_TRUE(First.CurrentPuzzle->RotateLayer(1, 0, kPi / 2, false));
+  First.SavePuzzleToFile(Path("given.cub"));
+  First.CurrentPuzzle->Undo(false);
+  Finish();
+  ASSERT_TRUE(QFile::exists(Path("Saved.cub")));
+
+  struct TCase {
+    const char* What;
+    QStringList Params;
+    int UndoCount;
+  } Cases[] = {
+      {"the first parameter", {Path("given.cub")}, 2},
+      {"Saved.cub when the parameter is missing", {Path("missing.cub")}, 1},
+  };
+  for (const TCase& C : Cases) {
+    TMainForm& F = Start(C.Params);
+    EXPECT_EQ(F.CurrentPuzzle->UndoCount(), C.UndoCount) << C.What;
+    EXPECT_EQ(F.StatusText(), "Status: unsolved") << C.What;
+    Form.reset();  // no close: "Saved.cub" stays as it was
+  }
+  TMainForm& Given = Start({Path("given.cub")});
+  EXPECT_EQ(Given.CurrentPuzzle->Header.FileName, Path("given.cub").toStdString());
+}
+
+TEST_F(MainFormTest, ClosingWritesSettingsAndStateThatTheNextStartReads) {
+  TMainForm& First = Start();
+  First.SetDisplayOption(0, false);
+  First.SetDisplayOption(1, true);
+  First.SetDisplayOption(2, true);
+  First.CmdZoom(true);
+  ASSERT_TRUE(First.CurrentPuzzle->RotateLayer(2, 0, kPi / 2, false));
+  Finish();
+
+  QSettings Ini(Path("Quorvex.ini"), QSettings::IniFormat);
+  EXPECT_FALSE(Ini.value("Options/AntiAlias").toBool());
+  EXPECT_TRUE(Ini.value("Options/Wired").toBool());
+  EXPECT_TRUE(Ini.value("Options/Axes").toBool());
+  EXPECT_FALSE(Ini.value("Options/Normals").toBool());
+  EXPECT_EQ(Ini.value("View/Zoom").toInt(), 288);  // 240 * 1.2, rounded
+  EXPECT_EQ(Ini.value("Form/Width").toInt(), 900);
+  EXPECT_TRUE(Ini.contains("Form/Maximized"));
+  EXPECT_EQ(Ini.value("Graphics/PenWidth").toInt(), 1);
+
+  TMainForm& Second = Start();
+  EXPECT_FALSE(TGraphicsOptions::AntiAlias);
+  EXPECT_TRUE(TGraphicsOptions::Wired);
+  EXPECT_TRUE(TGraphicsOptions::ShowAxes);
+  EXPECT_NEAR(static_cast<double>(Second.GraphicsEngine->Zoom), 288.0, 1e-9);
+  EXPECT_EQ(Second.CurrentPuzzle->Header.Name, kDefaultName);
+  EXPECT_EQ(Second.CurrentPuzzle->UndoCount(), 1);
+  EXPECT_EQ(Second.StatusText(), "Status: unsolved");
+  EXPECT_TRUE(Second.TimerRunning());
+  Second.SetDisplayOption(1, false);
+  Second.SetDisplayOption(2, false);
+}
+
+TEST_F(MainFormTest, AFailedLoadIsReportedAndLeavesAUsableWindow) {
+  QFile::copy(QUORVEX_FIXTURES_DIR "/xml/bad_script.xml", Path("broken.xml"));
+  TMainForm& F = Start();
+  F.DropFiles({Path("broken.xml")});
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].startsWith("Failed to load a puzzle: ")) << Errors[0].toStdString();
+  ASSERT_NE(F.CurrentPuzzle, nullptr);
+  EXPECT_EQ(F.CurrentPuzzle->FParts.size(), 0u);
+  F.RepaintView();
+  F.CmdScramble(Qt::NoModifier);
+  F.CmdUndo(Qt::NoModifier);
+
+  F.LoadDefaultPuzzle();
+  EXPECT_EQ(F.CurrentPuzzle->Header.Name, kDefaultName);
+  EXPECT_EQ(F.StatusText(), "Status: Solved!");
+}
+
+TEST_F(MainFormTest, StatusTextsAndTheLog) {
+  EXPECT_EQ(TMainForm::FormatTimer(3725), "1:02:05");
+  EXPECT_EQ(TMainForm::FormatTimer(0), "0:00:00");
+  EXPECT_EQ(TMainForm::FormatTimer(100 * 3600), "100:00:00");
+
+  TMainForm& F = Start();
+  for (int i = 0; i < 510; ++i) F.Log(QString("line %1").arg(i));
+  EXPECT_EQ(F.LogLines().size(), 500);
+  EXPECT_TRUE(F.LogLines().last().endsWith(": line 509"));
+  F.LogWarning("careful");
+  EXPECT_TRUE(F.LogLines().last().endsWith(": Warning: careful"));
+
+  // Clicks on the status bar: the moves panel resets the move counter.
+  ASSERT_TRUE(F.CurrentPuzzle->RotateLayer(0, 0, kPi / 2, false));
+  F.ShowMoves();
+  EXPECT_EQ(F.MovesText(), "Moves: 1");
+  F.ResetMoves();
+  EXPECT_EQ(F.MovesText(), "Moves: 0");
+  EXPECT_TRUE(F.VersionName().contains(" build ")) << F.VersionName().toStdString();
+}
