@@ -46,8 +46,8 @@ const std::map<std::string, TCommand>& Commands() {
                    "file, inventor, programmer, added."}},
 #ifdef QUORVEX_HAVE_RENDER
       {"render", {cli::RunRender,
-                  "render FILE -o OUT [--engine bsp|zbuffer] [--size WxH] [--zangle D --xangle D] [--zoom Z]\n"
-                  "       [--lighting N] [--antialias] [--axes] [--steps \"STEP...\"] [--seed N]",
+                  "render FILE -o OUT [--engine bsp|zbuffer|opengl] [--size WxH] [--zangle D --xangle D]\n"
+                  "       [--zoom Z] [--lighting N] [--antialias] [--axes] [--steps \"STEP...\"] [--seed N]",
                   "Paints FILE into a picture (.bmp, .png, .jpg or .gif by the extension of OUT). A definition\n"
                   "(.xml) is first turned as the program shows it: --zangle degrees about Z (default -30), then\n"
                   "--xangle about X (default 20). --steps runs play steps first (see play --help; --seed N makes\n"
