@@ -95,23 +95,25 @@ TEST_F(RenderCli, EveryShippedPuzzleIsPaintedInItsColours) {
     ++Files;
     const std::string File = Entry.path().string();
     const std::set<QRgb> Want = PuzzleColours(File);
-    // From one side a puzzle may show a single colour (a tetrahedron face on): two opposite
-    // views together show at least two (one for a one-colour puzzle).
-    std::set<QRgb> Found;
-    for (const auto& [Z, X] : {std::pair{"-30", "20"}, {"150", "-35"}}) {
-      const std::string Picture = Out("shot.png");
-      fs::remove(Picture);
-      const TRun R = Cli({"render", File, "-o", Picture, "--size", "240x180", "--lighting", "0", "--zangle", Z,
-                          "--xangle", X});
-      ASSERT_EQ(R.Code, 0) << File << "\n" << R.Out;
-      const QImage Image(QString::fromStdString(Picture));
-      ASSERT_FALSE(Image.isNull()) << File;
-      EXPECT_EQ(Image.size(), QSize(240, 180)) << File;
-      for (QRgb C : PictureColours(Image))
-        if (Want.count(C)) Found.insert(C);
-    }
-    EXPECT_GE(Found.size(), std::min<size_t>(2, Want.size())) << File;
     EXPECT_FALSE(Want.empty()) << File;
+    for (const char* Engine : {"bsp", "zbuffer"}) {
+      // From one side a puzzle may show a single colour (a tetrahedron face on): two opposite
+      // views together show at least two (one for a one-colour puzzle).
+      std::set<QRgb> Found;
+      for (const auto& [Z, X] : {std::pair{"-30", "20"}, {"150", "-35"}}) {
+        const std::string Picture = Out("shot.png");
+        fs::remove(Picture);
+        const TRun R = Cli({"render", File, "-o", Picture, "--size", "240x180", "--lighting", "0", "--zangle", Z,
+                            "--xangle", X, "--engine", Engine});
+        ASSERT_EQ(R.Code, 0) << File << " " << Engine << "\n" << R.Out;
+        const QImage Image(QString::fromStdString(Picture));
+        ASSERT_FALSE(Image.isNull()) << File << " " << Engine;
+        EXPECT_EQ(Image.size(), QSize(240, 180)) << File << " " << Engine;
+        for (QRgb C : PictureColours(Image))
+          if (Want.count(C)) Found.insert(C);
+      }
+      EXPECT_GE(Found.size(), std::min<size_t>(2, Want.size())) << File << " " << Engine;
+    }
   }
   EXPECT_GT(Files, 20);
 }
