@@ -10,10 +10,12 @@
 #pragma once
 
 #include <QFlags>
+#include <QIcon>
 #include <QImage>
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -33,6 +35,7 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
 class TLibraryItem;
+struct TMenuNode;
 class TPuzzleClass;
 class TSolvedChecker;
 class TSplash;
@@ -43,6 +46,21 @@ enum TShiftFlag { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, 
 Q_DECLARE_FLAGS(TShiftState, TShiftFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 TShiftState ShiftStateOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers);
+
+// One item of the puzzle menus. The tree is built whole before any Qt menu exists, so that an
+// item may gain children after it was created; Actions are the Qt actions that show it (more
+// than one when a long submenu is split into several).
+struct TPuzzleMenuItem {
+  QString Caption;
+  bool Enabled = true;
+  // The library entry's Id that a click opens; -1 for none.
+  int Tag = -1;
+  // -1 none, 0 on the current path, 1 created from the library, 2 both, 3 leads to no puzzle.
+  int ImageIndex = -1;
+  TPuzzleMenuItem* Parent = nullptr;
+  std::vector<std::unique_ptr<TPuzzleMenuItem>> Children;
+  std::vector<QAction*> Actions;
+};
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -166,6 +184,10 @@ class TMainForm : public QMainWindow {
   QWidget* DebugPage() const { return FDebugPage; }
   QStackedWidget* RightPanel() const { return FRightPanel; }
   QAction* MacroTestAction() const { return FActMacroTest; }
+  // The image index of the puzzle-menu item an action shows; -1 for any other action.
+  int PuzzleMenuImageIndex(const QAction* Action) const;
+  // Items per submenu before it continues in another one ("Caption (2)", ...).
+  int PuzzleMenuColumnLength() const { return FPuzzleMenuPer; }
 
   // Test and embedding seams: how file names are asked for (Kind is "open", "save" or
   // "capture"; an empty answer cancels) and how errors reach the user.
@@ -229,8 +251,25 @@ class TMainForm : public QMainWindow {
   void OpenFiltered(int Index);
   void ChooseColor(int32_t& Color, const QString& Title);
 
-  // Part 6.2 operations.
+  // Mouse turning and view control.
   void RotateView(int dx, int dy);
+
+  // Puzzle menus.
+  void BuildPuzzleMenu();
+  void UpdateMenuMarks();
+  void PuzzleMenuItemClick(const TPuzzleMenuItem* Item);
+  void ClearPuzzleMenus();
+  // Parent null is the menu bar.
+  TPuzzleMenuItem* FindMenuItem(TPuzzleMenuItem* Parent, const QString& Caption) const;
+  void MarkMenuItem(TPuzzleMenuItem* Item, int Mark);
+  void UnmarkMenuItem(TPuzzleMenuItem* Item);
+  void AddMenuItems(TPuzzleMenuItem* Item, const TMenuNode& Node);
+  void BindLibraryMenuItem(TPuzzleMenuItem* Item, const TLibraryItem& LibraryItem);
+  bool MarkEmptyMenus(TPuzzleMenuItem* Item);
+  TPuzzleMenuItem* AppendMenuItem(TPuzzleMenuItem* Parent, const QString& Caption);
+  void AddLibraryPath(const TLibraryItem& LibraryItem, const QString& Path);
+  void CreateMenuActions(TPuzzleMenuItem* Item, QMenu* Menu);
+  void ShowMenuIcon(TPuzzleMenuItem* Item);
   void ChooseTurnAxis(int dx, int dy);
   void StartTurn(int dx, int dy);
   void DragTurn(int dx, int dy);
@@ -288,4 +327,12 @@ class TMainForm : public QMainWindow {
   QSystemTrayIcon* FTray = nullptr;
   int FCaptureFilterIndex = 1;
   int FPartRangeMax = 0;
+
+  // Puzzle menus: the top-level items (the menu bar's children), the marked items, the Qt
+  // actions that show an item, the four icons and the column length.
+  std::vector<std::unique_ptr<TPuzzleMenuItem>> FPuzzleMenus;
+  std::vector<TPuzzleMenuItem*> FCheckedMenuItems;
+  std::map<const QAction*, TPuzzleMenuItem*> FPuzzleMenuActions;
+  QIcon FPuzzleMenuIcons[4];
+  int FPuzzleMenuPer = 1;
 };

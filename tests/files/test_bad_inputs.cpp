@@ -3,6 +3,7 @@
 // tests/fixtures/bad/; docs/limits.md lists what the user sees and what is kept.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,8 @@ TEST_F(BadInputs, EachEndsWithAClearError) {
       {"bad-colour.vec", LoadVectorImage, "...bad-colour.vec: '-zz' is not a valid integer value"},
   };
   for (const TBadInput& Case : Cases) {
+    // A fixture lost on the way (say, to an ignore rule) would read as "no error" and hide the cause.
+    ASSERT_TRUE(std::filesystem::exists(kBad + Case.File)) << Case.File;
     const std::string Actual = ErrorOf(Case);
     std::string Expected = Case.Message;
     if (Expected.empty()) {
