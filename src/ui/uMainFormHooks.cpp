@@ -1,18 +1,8 @@
-// The places where the library window, the macro window, the puzzle menus and the colour-mode
-// and debug pages join the main window. The puzzle menus are built (uPuzzleMenu.cpp); the
-// other hooks do nothing until their modules exist.
+// The places where the puzzle menus join the main window (built in uPuzzleMenu.cpp). The library
+// and macro windows join in uMainFormWindows.cpp, the colour-mode and debug pages in
+// uMainFormPages.cpp.
 #include "ui/uMainForm.h"
-
-void TMainForm::ShowLibrary() {}
-
-void TMainForm::ShowMacroWindow() {}
 
 void TMainForm::BuildPuzzleMenus() { BuildPuzzleMenu(); }
 
 void TMainForm::UpdatePuzzleMenuMarks() { UpdateMenuMarks(); }
-
-void TMainForm::ColorModeClick(bool) {}
-
-void TMainForm::ApplyPartRange() {}
-
-void TMainForm::FocusLibraryOnCurrent() {}
