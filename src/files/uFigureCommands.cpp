@@ -192,8 +192,8 @@ void RunLoadFrom(TFigureContext& Context, const pugi::xml_node& Node) {
 // --- Cutting and splitting ---
 
 void CheckPartCount(const TPuzzle& Puzzle) {
-  if (Puzzle.FParts.size() > kMaxParts)
-    throw EQuorvexError("Too many parts: more than " + std::to_string(kMaxParts));
+  if (Puzzle.FParts.size() > TFigureCommands::MaxParts)
+    throw EQuorvexError("Too many parts: more than " + std::to_string(TFigureCommands::MaxParts));
 }
 
 // Runs one split or cut of the visible parts by Plane, charged to the statement budget about as

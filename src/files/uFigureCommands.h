@@ -58,6 +58,8 @@ class TFigureCommands {
   // macro repetition, a command, a split, the stops of a layer), so that a Repeat count or tiny
   // steps cannot keep a load busy without bound; raises the budget's error when it is spent.
   static void Charge(uint64_t Statements);
+  // The bound on parts in force: kMaxParts unless a test lowers it.
+  static inline size_t MaxParts = kMaxParts;
   // Runs every attribute of Node except the listed ones as the statement «name:=value».
   static void AssignParameters(const pugi::xml_node& Node, std::initializer_list<const char*> Skip);
   // The ExecMacro form inside Vertices and Faces: reads Repeat, assigns the parameters, collects

@@ -272,6 +272,7 @@ bool TScript::CallProcedure(TProcedure& P, std::vector<TCallArg>* Args, TVariant
       return false;
     }
     if (!FVarList->Store(SlotOf(P.ParamCache[i], P.Params[i]), std::move(V))) {
+      if (!FVarList->Refusal().empty()) ReportError(5, FVarList->Refusal(), FCurExpr);
       ReportError(24, u"Duplicate variable name: " + P.Params[i], FCurExpr);
       return false;
     }
@@ -341,7 +342,11 @@ bool TScript::CallWithArgs(TFunc& F, std::vector<TCallArg>* Args, TArgFrame& Fra
     return false;
   }
   for (size_t i = 0; i < Count && i < A.size(); ++i) {
-    if (Frame.IsVar[i]) FVarList->Store(SlotOf((*Args)[i].Cache, (*Args)[i].Compact), std::move(A[i].Value));
+    if (Frame.IsVar[i] && !FVarList->Store(SlotOf((*Args)[i].Cache, (*Args)[i].Compact), std::move(A[i].Value)) &&
+        !FVarList->Refusal().empty()) {
+      ReportError(5, FVarList->Refusal(), FCurExpr);
+      return false;
+    }
   }
   Out = std::move(Frame.Result.Value);
   return true;
@@ -458,7 +463,7 @@ void TScript::ExecAssign(TAssignStmt& S) {
   if (S.ListCount == 0) {
     TSlot& Slot = SlotOf(S.Cache, S.Name);
     if (Slot.ElemCount > 0) return ReportError(24, u"Array with same name exist : " + S.Name, S.Text);
-    FVarList->Store(Slot, std::move(V));
+    if (!FVarList->Store(Slot, std::move(V)) && !FVarList->Refusal().empty()) ReportError(5, FVarList->Refusal(), S.Text);
     return;
   }
   std::u16string I1, I2;
@@ -468,7 +473,9 @@ void TScript::ExecAssign(TAssignStmt& S) {
   const std::u16string Element = S.Name + u"[" + I1 + u"]";
   if (S.ListCount == 1) {
     if (Plain.Exists) return AssignChar(S.Name, I1, V);
-    FVarList->Store(FVarList->Get(Element), std::move(V));
+    if (!FVarList->Store(FVarList->Get(Element), std::move(V)) && !FVarList->Refusal().empty()) {
+      ReportError(5, FVarList->Refusal(), S.Text);
+    }
     return;
   }
   if (Plain.Exists) return ReportError(24, u"Variable with same name exist : " + S.Name, S.Text);
@@ -539,6 +546,7 @@ void TScript::ExecFor(TForStmt& S) {
     if (Slot.Exists && Slot.Value.Kind == vkInteger) {
       Slot.Value.I = static_cast<int32_t>(C);
     } else if (!FVarList->Store(Slot, TVariant::Integer(static_cast<int32_t>(C)))) {
+      if (!FVarList->Refusal().empty()) return ReportError(5, FVarList->Refusal(), S.Text);
       return ReportError(1, u"Invalid variable name: " + S.Name, S.Text);
     }
     ExecuteBlock(S.Body);

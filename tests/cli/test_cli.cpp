@@ -119,6 +119,34 @@ TEST_F(CliTest, PlayStepsAreRepeatable) {
   EXPECT_EQ(Cli({"play", Fixture("xml/cube3.xml"), "turn", "9", "0", "1"}).Code, 1);
 }
 
+// A whole session on one shipped document of each puzzle class: load, turn, scramble, undo, save,
+// and the saved state read back. The sanitizer build runs the tool under LeakSanitizer, which
+// turns any leak into a failing exit code.
+TEST_F(CliTest, ASessionOnEveryPuzzleClassEndsCleanly) {
+  const char* Documents[] = {
+      "Cubes/cube3.xml",         "Other shapes/megaminx.xml", "Special/bigchop.xml",    "Special/square1.xml",
+      "Special/magnet2.xml",     "Shape mods/bandaged.xml",   "Special/crazy5.xml",     "Special/jailbreak.xml",
+      "Special/latch.xml",       "Jumbling/helicopter.xml",   "Special/animals.xml",    "Special/chopasaurus.xml",
+      "Special/crazy332.xml",    "Special/dodep.xml",         "Special/alternating2.xml", "Special/kcube.xml",
+      "Special/spikes.xml",      "Special/square3d.xml",
+  };
+  for (const char* Document : Documents) {
+    const std::string Source = std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/" + Document;
+    const std::string Saved = (Dir / "session.cub").string();
+    fs::remove(Saved);
+    const TRun R = Cli({"play", Source, "--seed", "3", "turn", "0", "0", "pi/2", "scramble", "undo", "save", Saved});
+    ASSERT_EQ(R.Code, 0) << Document << "\n" << R.Out;
+    const std::string Loaded = DigestOfLine(R.Out, "load:");
+    const std::string Scrambled = DigestOfLine(R.Out, "scramble:");
+    const std::string Undone = DigestOfLine(R.Out, "undo:");
+    EXPECT_NE(Scrambled, Loaded) << Document;
+    EXPECT_NE(Undone, Scrambled) << Document;
+    const TRun Back = Cli({"play", Saved});
+    ASSERT_EQ(Back.Code, 0) << Document << "\n" << Back.Out;
+    EXPECT_EQ(DigestOfLine(Back.Out, "load:"), Undone) << Document;
+  }
+}
+
 TEST_F(CliTest, CheckReportsEachFile) {
   const fs::path Good = Dir / "good";
   fs::create_directories(Good);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "files/uFigureCommands.h"
 #include "files/uLibrary.h"
 #include "files/uMenuSkeleton.h"
 #include "files/uVectorImage.h"
@@ -48,7 +49,10 @@ class BadInputs : public ::testing::Test {
  protected:
   // A load limit small enough for a quick test; the loader's own budget must enforce it.
   void SetUp() override { TXmlReadWrite::LoadStatementLimit = 100'000; }
-  void TearDown() override { TXmlReadWrite::LoadStatementLimit = kLoadStatementLimit; }
+  void TearDown() override {
+    TXmlReadWrite::LoadStatementLimit = kLoadStatementLimit;
+    TFigureCommands::MaxParts = kMaxParts;
+  }
 };
 
 std::string ErrorOf(const TBadInput& Case) {
@@ -100,6 +104,15 @@ TEST_F(BadInputs, EachEndsWithAClearError) {
   }
   // A failed load leaves no budget behind for the scripts the user runs later.
   EXPECT_EQ(SharedScript().StatementLimit(), 0u);
+}
+
+// Parts cost the budget little each, so a document can pile up parts well within it; the bound on
+// their number ends the load instead of memory running out. The bound is lowered for a quick test.
+TEST_F(BadInputs, TooManyPartsEndTheLoad) {
+  TXmlReadWrite::LoadStatementLimit = kLoadStatementLimit;
+  TFigureCommands::MaxParts = 1000;
+  const std::string Actual = ErrorOf({"parts-forever.xml", LoadPuzzle, ""});
+  EXPECT_EQ(Actual, kBad + "parts-forever.xml:6: Too many parts: more than 1000");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The bounds that keep a hostile script from hanging the program or exhausting its memory: the
 // statement budget (programs that never end are stopped with a clear error once the budget in
-// force is spent, whatever kind of loop or call keeps them going; budgets nest) and the longest
-// string.
+// force is spent, whatever kind of loop or call keeps them going; budgets nest), the longest
+// string, and what all variables together may hold.
 #include <gtest/gtest.h>
 
 #include "ScriptTestUtil.h"
+#include "script/uScriptVars.h"
 
 namespace {
 
@@ -94,6 +95,54 @@ TEST(StringLimit, DoublingAStringStopsAtTheLimit) {
     ASSERT_TRUE(S.VarByName(std::string_view("S"), V));
     EXPECT_EQ(V.Value.S.size(), kMaxStringLength) << C.Program;
   }
+}
+
+// Lowered bounds, so a test reaches them in a few thousand statements.
+class VariableLimit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TVarTable::MaxVariables = 1000;
+    TVarTable::MaxVariableChars = 1000;
+  }
+  void TearDown() override {
+    TVarTable::MaxVariables = kMaxVariables;
+    TVarTable::MaxVariableChars = kMaxVariableChars;
+  }
+};
+
+TEST_F(VariableLimit, FillingMemoryStopsAtTheBound) {
+  const struct {
+    const char* Program;
+    const char* Error;
+    const char* Kept;  // a variable the failed statement leaves as it was
+  } Cases[] = {
+      {"I := 0; WHILE TRUE DO BEGIN A[I] := I; I := I + 1 END", "5 [Too many variables: more than 1000] [A [ I ] := I  ]",
+       "I=Integer:999"},
+      // S and four copies fill the bound exactly; a fifth copy would pass it.
+      {"S := ''; FOR I := 1 TO 200 DO S := S + 'x'; FOR I := 1 TO 100 DO C[I] := S",
+       "5 [Out of memory for variables: more than 1000 characters in all] [C [ I ] := S  ]", "I=Integer:5"},
+      // A procedure's var argument is bound like any other store.
+      {"S := ''; FOR I := 1 TO 400 DO S := S + 'x'; C := S; T := 'x'; Insert(S, T, 1)",
+       "5 [Out of memory for variables: more than 1000 characters in all] [INSERT ( S , T , 1 )  ]", "T=String:x"},
+  };
+  for (const auto& C : Cases) {
+    TScript S;
+    EXPECT_FALSE(S.Execute(std::string_view(C.Program)));
+    EXPECT_EQ(ErrorOf(S), C.Error) << C.Program;
+    const std::string Kept = C.Kept;
+    EXPECT_EQ(Describe(S, Kept.substr(0, Kept.find('=')).c_str()), Kept) << C.Program;
+  }
+}
+
+TEST_F(VariableLimit, OverwrittenAndRemovedValuesGiveTheirRoomBack) {
+  // Far more than the bound is stored in all, by overwriting C and the function's Result step by
+  // step and by removing Result at each call: only the room given back keeps the script within.
+  TScript S;
+  EXPECT_TRUE(S.Execute(std::string_view(
+      "FUNCTION Big(N); BEGIN Result := ''; FOR J := 1 TO N DO Result := Result + 'y' END; "
+      "S := ''; FOR I := 1 TO 100 DO S := S + 'x'; "
+      "FOR R := 1 TO 10 DO BEGIN C := S; C := ''; Big(600) END")))
+      << ErrorOf(S);
 }
 
 }  // namespace
