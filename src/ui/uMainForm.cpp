@@ -40,6 +40,8 @@
 #include "script/uScript.h"
 #include "ui/uArtwork.h"
 #include "ui/uEngineFactory.h"
+#include "ui/uLibraryForm.h"
+#include "ui/uMacroForm.h"
 #include "ui/uMainFormGuards.h"
 #include "ui/uOrderDialog.h"
 #include "ui/uSplash.h"
@@ -228,6 +230,8 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
   }
   if (!FClosed) {
     FClosed = true;
+    // Tool windows left open keep their settings too.
+    CloseToolWindows();
     Guarded([this] {
       SaveSettings();
       SavePuzzleToFile(SavedStateFileName());
@@ -337,16 +341,17 @@ void TMainForm::ApplyInitialView() {
 
 bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName) {
   TInteractiveLock Lock(*this);
-  ClearPuzzle();
-  CurrentPuzzle = PuzzleClass.Create();
-  AttachPuzzle();
+  // The new puzzle is built aside: a file that fails to load must not cost the user the puzzle
+  // on the screen and its state.
+  std::unique_ptr<TPuzzle> Loaded = PuzzleClass.Create();
   bool Result = false;
   if (!FileName.empty()) {
     try {
-      Result = TLibrary::PuzzleLoadFromFile(*CurrentPuzzle, FileName);
+      Result = TLibrary::PuzzleLoadFromFile(*Loaded, FileName);
     } catch (const std::exception& E) {
-      // The half-built puzzle goes; an empty one of the class keeps the window usable.
       const std::string Message = E.what();
+      if (CurrentPuzzle) throw EQuorvexError("Failed to load a puzzle: " + Message);
+      // Nothing was shown yet: an empty puzzle of the class keeps the window usable.
       ClearPuzzle();
       CurrentPuzzle = PuzzleClass.Create();
       CurrentPuzzle->Header.Name = Name;
@@ -358,8 +363,11 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
       PuzzleChanged();
       throw EQuorvexError("Failed to load a puzzle: " + Message);
     }
-    if (LowerSuffix(QString::fromStdString(FileName)) == "xml") ApplyInitialView();
   }
+  ClearPuzzle();
+  CurrentPuzzle = std::move(Loaded);
+  AttachPuzzle();
+  if (!FileName.empty() && LowerSuffix(QString::fromStdString(FileName)) == "xml") ApplyInitialView();
   if (CurrentPuzzle->Header.Name.empty()) CurrentPuzzle->Header.Name = Name;
   CurrentPuzzle->AfterLoadEvent();
   GraphicsEngine->OnAfterPuzzleLoad();
@@ -368,7 +376,7 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
           .arg(TPuzzleUtils::GetColoredFacesCount(*CurrentPuzzle))
           .arg(CurrentPuzzle->FAxes.size()));
   FActMacroTest->setEnabled(!CurrentPuzzle->Macros.empty());
-  FPartRangeMax = 0;
+  SetPartRangeMax(0);
   PuzzleChanged();
   return Result;
 }

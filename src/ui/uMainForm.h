@@ -9,6 +9,7 @@
 // operation first and is carried out when it has ended.
 #pragma once
 
+#include <QColor>
 #include <QFlags>
 #include <QIcon>
 #include <QImage>
@@ -30,11 +31,14 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
+class TLibraryForm;
 class TLibraryItem;
+class TMacroForm;
 struct TMenuNode;
 class TPuzzleClass;
 class TSolvedChecker;
@@ -80,8 +84,8 @@ class TMainForm : public QMainWindow {
 
   // --- Loading and saving ---
 
-  // Raises "Failed to load a puzzle: ..." when the file's contents cannot be read; an empty
-  // puzzle of the class then stands in, so the window stays usable.
+  // Raises "Failed to load a puzzle: ..." when the file's contents cannot be read; the puzzle
+  // shown before stays as it was (an empty puzzle of the class stands in when there was none).
   bool LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName);
   void OpenPuzzle(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName);
   void LoadDefaultPuzzle();
@@ -179,6 +183,9 @@ class TMainForm : public QMainWindow {
   void ApplyPartRange();
   // The library window, when it exists, selects the puzzle shown and redraws its grid.
   void FocusLibraryOnCurrent();
+  // The library and macro windows; null until first shown.
+  TLibraryForm* LibraryForm() const { return FLibraryForm.get(); }
+  TMacroForm* MacroForm() const { return FMacroForm.get(); }
   QAction* OptionsMenuAction() const { return FOptionsMenuAction; }
   QWidget* ColorPage() const { return FColorPage; }
   QWidget* DebugPage() const { return FDebugPage; }
@@ -193,6 +200,8 @@ class TMainForm : public QMainWindow {
   // "capture"; an empty answer cancels) and how errors reach the user.
   std::function<QString(const QString& Kind, const QString& Proposed)> AskFileName;
   std::function<void(const QString& Message)> ShowError;
+  // How the colour pages ask for a colour (Title names the dialog); an invalid answer cancels.
+  std::function<QColor(const QColor& Initial, const QString& Title)> AskColor;
 
   std::unique_ptr<TPuzzle> CurrentPuzzle;
   std::unique_ptr<TBaseGraphics> GraphicsEngine;
@@ -254,6 +263,29 @@ class TMainForm : public QMainWindow {
   // Mouse turning and view control.
   void RotateView(int dx, int dy);
 
+  // The colour-mode and debug pages, and moving between the pages.
+  void BuildColorPage();
+  void BuildDebugPage();
+  void InstallPageCycling();
+  // A mouse-up on a page's background: the next page (from the normal page only with Shift).
+  void tsNextPage(Qt::KeyboardModifiers Modifiers);
+  void bReturnClick();
+  void tbBlendChange(int Position);
+  void sbLogClearClick();
+  void tbShowFromChange();
+  void bSplitOrderClick();
+  // Both part-range track bars end at Max; their positions follow.
+  void SetPartRangeMax(int Max);
+  void RemovePart();
+  void HidePart();
+  void HideSticker();
+  void SetStickerColor();
+  void ChangeColor();
+  void CombineParts();
+  // After an edit of the parts: pick again where the mouse went down, rebuild, repaint.
+  void ColorEditFullRefresh();
+  void ColorEditShortRefresh();
+
   // Puzzle menus.
   void BuildPuzzleMenu();
   void UpdateMenuMarks();
@@ -312,6 +344,12 @@ class TMainForm : public QMainWindow {
   QWidget* FDebugPage = nullptr;
   QPlainTextEdit* FLogMemo = nullptr;
   QPlainTextEdit* FPreScriptMemo = nullptr;
+  QSlider* FBlendBar = nullptr;
+  // Turn, Hide part, Remove part, Hide sticker, Sticker color, Change color.
+  QRadioButton* FColorModeRadios[6] = {};
+  QLabel* FFromToLabel = nullptr;
+  QSlider* FShowFromBar = nullptr;
+  QSlider* FShowToBar = nullptr;
   QPushButton* FScrambleInfButton = nullptr;
   int FScrambleInfTag = 0;
   QSlider* FPenWidthBar = nullptr;
@@ -335,4 +373,10 @@ class TMainForm : public QMainWindow {
   std::map<const QAction*, TPuzzleMenuItem*> FPuzzleMenuActions;
   QIcon FPuzzleMenuIcons[4];
   int FPuzzleMenuPer = 1;
+
+  // The tool windows, created on first use. Declared last: freed first, while the rest of the
+  // window still stands.
+  void CloseToolWindows();
+  std::unique_ptr<TLibraryForm> FLibraryForm;
+  std::unique_ptr<TMacroForm> FMacroForm;
 };

@@ -136,25 +136,14 @@ void TMainForm::BuildRightPanel() {
 
   // The colour-mode and debug pages are filled by their own modules; the debug page keeps the
   // log and the pre-script text from the start, because loading already uses them.
-  FColorPage = new QWidget;
-  FDebugPage = new QWidget;
-  auto* DebugColumn = new QVBoxLayout(FDebugPage);
-  DebugColumn->setContentsMargins(2, 2, 2, 2);
-  FPreScriptMemo = new QPlainTextEdit(FDebugPage);
-  FPreScriptMemo->setObjectName("memoPreScript");
-  FPreScriptMemo->setMaximumHeight(80);
-  FLogMemo = new QPlainTextEdit(FDebugPage);
-  FLogMemo->setObjectName("memoLog");
-  FLogMemo->setReadOnly(true);
-  DebugColumn->addWidget(FPreScriptMemo);
-  DebugColumn->addWidget(FLogMemo);
+  BuildColorPage();
+  BuildDebugPage();
   FRightPanel->addWidget(FNormalPage);
   FRightPanel->addWidget(FColorPage);
   FRightPanel->addWidget(FDebugPage);
   FRightPanel->setCurrentIndex(0);
-  connect(FRightPanel, &QStackedWidget::currentChanged, this, [this](int Index) {
-    if (FRightPanel->widget(Index) == FDebugPage) ShowLog();
-  });
+  connect(FRightPanel, &QStackedWidget::currentChanged, this, [this] { ShowLog(); });
+  InstallPageCycling();
 
   auto* Dock = new QWidget(this);
   auto* Row = new QHBoxLayout(Dock);

@@ -2,8 +2,10 @@
 #include <QFile>
 #include <QSettings>
 
+#include "files/uXmlReadWrite.h"
 #include "geometry/uMatrix.h"
 #include "render/uBaseGraphics.h"
+#include "script/uScript.h"
 #include "ui/MainFormFixture.h"
 
 namespace {
@@ -89,17 +91,45 @@ TEST_F(MainFormTest, ClosingWritesSettingsAndStateThatTheNextStartReads) {
   Second.SetDisplayOption(2, false);
 }
 
-TEST_F(MainFormTest, AFailedLoadIsReportedAndLeavesAUsableWindow) {
-  QFile::copy(QUORVEX_FIXTURES_DIR "/xml/bad_script.xml", Path("broken.xml"));
+// Damaged and hostile files, opened over a puzzle the user has turned: each ends with one clear
+// error, and the puzzle on the screen stays as it was, still usable.
+TEST_F(MainFormTest, AFailedLoadIsReportedAndKeepsThePuzzleShown) {
+  struct TQuickLimit {  // the endless script stops after 100 000 statements, not 50 million
+    TQuickLimit() { TXmlReadWrite::LoadStatementLimit = 100'000; }
+    ~TQuickLimit() { TXmlReadWrite::LoadStatementLimit = kLoadStatementLimit; }
+  } QuickLimit;
+  const struct {
+    const char* File;
+    const char* Message;  // a piece of the message after "Failed to load a puzzle: "
+  } Cases[] = {
+      {"xml/bad_script.xml", ""},
+      {"bad/loop-forever.xml", "Script statement limit exceeded: more than 100000 statements"},
+      {"bad/self-include.xml", "LoadFrom recursion too deep: self-include.xml"},
+      {"bad/truncated.cub", "Read from stream error"},
+      {"bad/count-2e9.cub", "Read from stream error"},
+  };
   TMainForm& F = Start();
-  F.DropFiles({Path("broken.xml")});
-  ASSERT_EQ(Errors.size(), 1);
-  EXPECT_TRUE(Errors[0].startsWith("Failed to load a puzzle: ")) << Errors[0].toStdString();
-  ASSERT_NE(F.CurrentPuzzle, nullptr);
-  EXPECT_EQ(F.CurrentPuzzle->FParts.size(), 0u);
+  ASSERT_TRUE(F.CurrentPuzzle->RotateLayer(0, 0, kPi / 2, false));
+  const TPuzzle* Shown = F.CurrentPuzzle.get();
+  const std::vector<TVector> Turned = Geometry();
+  const int Undos = F.CurrentPuzzle->UndoCount();
+  for (const auto& Case : Cases) {
+    Errors.clear();
+    NextFileName = QString(QUORVEX_FIXTURES_DIR "/") + Case.File;
+    F.CmdOpen();
+    ASSERT_EQ(Errors.size(), 1) << Case.File;
+    EXPECT_TRUE(Errors[0].startsWith("Failed to load a puzzle: ")) << Errors[0].toStdString();
+    EXPECT_TRUE(Errors[0].contains(Case.Message)) << Errors[0].toStdString();
+    EXPECT_EQ(F.CurrentPuzzle.get(), Shown) << Case.File;
+    EXPECT_EQ(F.CurrentPuzzle->Header.Name, kDefaultName) << Case.File;
+    EXPECT_TRUE(SameGeometry(Geometry(), Turned)) << Case.File;
+    EXPECT_EQ(F.CurrentPuzzle->UndoCount(), Undos) << Case.File;
+  }
   F.RepaintView();
-  F.CmdScramble(Qt::NoModifier);
   F.CmdUndo(Qt::NoModifier);
+  EXPECT_EQ(F.StatusText(), "Status: Solved!");
+  F.CmdScramble(Qt::NoModifier);
+  EXPECT_FALSE(SameGeometry(Geometry(), Turned));
 
   F.LoadDefaultPuzzle();
   EXPECT_EQ(F.CurrentPuzzle->Header.Name, kDefaultName);
