@@ -348,8 +348,9 @@ void TBspGraphics::GetMouseParts(TPuzzle* Puzzle, int mx, int my) {
   if (!Puzzle) return;
   bool Found = false;
   TReal BestY = 0;
-  for (const auto& Part : Puzzle->FParts) {
-    if (!Part->Visible()) continue;
+  // Only what is drawn can be picked: a part range shows some parts alone.
+  for (const int No : ShownPartNumbers(*Puzzle, FPartsFrom, FPartsTo)) {
+    const auto& Part = Puzzle->FParts[No];
     CalcExplodeDelta(*Part);
     for (const auto& Face : Part->Faces()) {
       if (!MouseIsInFace(mx, my, *Face)) continue;

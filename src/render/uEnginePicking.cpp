@@ -35,8 +35,9 @@ TFaceHit PickNearestFace(const TBaseGraphics& Engine, const TPuzzle& Puzzle, int
   TFaceHit Hit;
   TReal BestY = 0;
   std::vector<TVector> Screen;
-  for (const auto& Part : Puzzle.FParts) {
-    if (!Part->Visible()) continue;
+  // Only what is drawn can be picked: a part range shows some parts alone.
+  for (const int No : ShownPartNumbers(Puzzle, Engine.PartsFrom(), Engine.PartsTo())) {
+    const auto& Part = Puzzle.FParts[No];
     const TVector Offset = PartExplodeOffset(*Part, Engine.Explode());
     const bool Moved = Offset.SumOfSquares() > 0;
     for (const auto& Face : Part->Faces()) {

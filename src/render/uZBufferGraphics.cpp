@@ -445,8 +445,9 @@ void TZBufferGraphics::GetMouseParts(TPuzzle* Puzzle, int mx, int my) {
   if (!Puzzle) return;
   bool Found = false;
   TVector Best;
-  for (const auto& Part : Puzzle->FParts) {
-    if (!Part->Visible()) continue;
+  // Only what is drawn can be picked: a part range shows some parts alone.
+  for (const int No : ShownPartNumbers(*Puzzle, FPartsFrom, FPartsTo)) {
+    const auto& Part = Puzzle->FParts[No];
     ExplodeDelta = PartExplodeOffset(*Part, FExplode);
     for (const auto& Face : Part->Faces()) {
       if (!MouseIsInFace(mx, my, *Face)) continue;
