@@ -25,6 +25,7 @@
 
 #include "geometry/uUtils.h"
 #include "ui/uMainForm.h"
+#include "ui/uToolWindowSettings.h"
 
 namespace {
 
@@ -178,14 +179,7 @@ void TLibraryForm::BuildPopupMenu() {
 void TLibraryForm::LoadSettings() {
   QSettings Ini(FMain.SettingsFileName(), QSettings::IniFormat);
   Ini.beginGroup(kSection);
-  const int Top = std::max(0, Ini.value("Top", 0).toInt());
-  const int Left = std::max(0, Ini.value("Left", 0).toInt());
-  setGeometry(Left, Top, Ini.value("Width", 800).toInt(), Ini.value("Height", 580).toInt());
-  if (Ini.value("Maximized", true).toBool()) setWindowState(windowState() | Qt::WindowMaximized);
-  // A missing or zero width keeps the column's initial width.
-  const QStringList Widths = Ini.value("ColWidths", QString()).toString().split(';');
-  for (int i = 0; i < kColumnCount && i < Widths.size(); ++i)
-    if (const int Width = Widths[i].trimmed().toInt(); Width > 0) sgLibrary->setColumnWidth(i, Width);
+  LoadToolWindowSettings(Ini, *this, *sgLibrary);
   if (GlobalLibrary) GlobalLibrary->Sort(static_cast<TSortType>(Ini.value("SortMode", int(SORT_BY_MENU)).toInt()));
   ShowSortIndicator();
 }
@@ -193,15 +187,7 @@ void TLibraryForm::LoadSettings() {
 void TLibraryForm::SaveSettings() {
   QSettings Ini(FMain.SettingsFileName(), QSettings::IniFormat);
   Ini.beginGroup(kSection);
-  const QRect Normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  Ini.setValue("Top", Normal.top());
-  Ini.setValue("Left", Normal.left());
-  Ini.setValue("Width", Normal.width());
-  Ini.setValue("Height", Normal.height());
-  Ini.setValue("Maximized", isMaximized());
-  QString Widths;
-  for (int i = 0; i < kColumnCount; ++i) Widths += QString::number(sgLibrary->columnWidth(i)) + ";";
-  Ini.setValue("ColWidths", Widths);
+  SaveToolWindowSettings(Ini, *this, *sgLibrary);
   if (GlobalLibrary) Ini.setValue("SortMode", static_cast<int>(GlobalLibrary->SortMode()));
   Ini.endGroup();
   Ini.sync();

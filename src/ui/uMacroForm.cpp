@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/uToolWindowSettings.h"
+
 namespace {
 
 constexpr int kColumnCount = 4;
@@ -91,27 +93,13 @@ void TMacroForm::BuildControls() {
 void TMacroForm::LoadSettings() {
   QSettings Ini(FSettingsFileName, QSettings::IniFormat);
   Ini.beginGroup(kSection);
-  const int Top = std::max(0, Ini.value("Top", 0).toInt());
-  const int Left = std::max(0, Ini.value("Left", 0).toInt());
-  setGeometry(Left, Top, Ini.value("Width", 800).toInt(), Ini.value("Height", 580).toInt());
-  if (Ini.value("Maximized", true).toBool()) setWindowState(windowState() | Qt::WindowMaximized);
-  const QStringList Widths = Ini.value("ColWidths", QString()).toString().split(';');
-  for (int i = 0; i < kColumnCount && i < Widths.size(); ++i)
-    if (const int Width = Widths[i].trimmed().toInt(); Width > 0) sgMacros->setColumnWidth(i, Width);
+  LoadToolWindowSettings(Ini, *this, *sgMacros);
 }
 
 void TMacroForm::SaveSettings() {
   QSettings Ini(FSettingsFileName, QSettings::IniFormat);
   Ini.beginGroup(kSection);
-  const QRect Normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  Ini.setValue("Top", Normal.top());
-  Ini.setValue("Left", Normal.left());
-  Ini.setValue("Width", Normal.width());
-  Ini.setValue("Height", Normal.height());
-  Ini.setValue("Maximized", isMaximized());
-  QString Widths;
-  for (int i = 0; i < kColumnCount; ++i) Widths += QString::number(sgMacros->columnWidth(i)) + ";";
-  Ini.setValue("ColWidths", Widths);
+  SaveToolWindowSettings(Ini, *this, *sgMacros);
   Ini.endGroup();
   Ini.sync();
 }

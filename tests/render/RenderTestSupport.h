@@ -2,6 +2,8 @@
 // bitmap, with the helpers to turn the view and to predict the colour of a face on screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "model/uPuzzle.h"
 #include "model/uSelection.h"
 #include "render/uBspGraphics.h"
+#include "support/PuzzleFixtures.h"
 
 struct TRenderScene {
   // A far viewer (d = 10) keeps the perspective mild for puzzles larger than the usual unit size.
@@ -61,3 +64,25 @@ struct TRenderScene {
   TBspGraphics Engine;
   QImage Image;
 };
+
+// Picking sees what the part range draws: the hidden core of a 3x3x3 alone, or nothing for an
+// empty range. For any engine's scene (a TScene(puzzle, width, height, zoom) with an Engine).
+template <class TScene>
+void ExpectPickingKeepsToThePartRange() {
+  const struct {
+    int From, To;
+    int Picked;  // part number under the centre; -1 none
+  } Cases[] = {{13, 13, 13}, {5, 3, -1}};
+  for (const auto& C : Cases) {
+    auto Puzzle = MakeCube(3);
+    TScene S(*Puzzle, 160, 160, 30);
+    S.Engine.Select(Puzzle.get(), 80, 80);
+    ASSERT_NE(TSelection::MousePart, nullptr);
+    EXPECT_NE(TSelection::MousePart, Puzzle->FParts[13].get()) << "the core is behind the front";
+    S.Engine.SetPartsFromTo(C.From, C.To);
+    S.Engine.ReCalc();
+    S.Engine.Select(Puzzle.get(), 80, 80);
+    EXPECT_EQ(TSelection::MousePart, C.Picked < 0 ? nullptr : Puzzle->FParts[C.Picked].get()) << C.From << "-" << C.To;
+    TSelection::Clear();
+  }
+}

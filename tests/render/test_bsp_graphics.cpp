@@ -465,22 +465,4 @@ TEST_F(BspGraphics, OverlaysDrawAxesNormalsAndWires) {
   EXPECT_GT(Count(Px(0)), Black);
 }
 
-// Picking sees what the part range draws: the hidden core alone, or nothing for an empty range.
-TEST_F(BspGraphics, PickingKeepsToThePartRange) {
-  const struct {
-    int From, To;
-    int Picked;  // part number under the centre; -1 none
-  } Cases[] = {{13, 13, 13}, {5, 3, -1}};
-  for (const auto& C : Cases) {
-    auto Puzzle = MakeCube(3);
-    TRenderScene S(*Puzzle, 160, 160, 30);
-    S.Engine.Select(Puzzle.get(), 80, 80);
-    ASSERT_NE(TSelection::MousePart, nullptr);
-    EXPECT_NE(TSelection::MousePart, Puzzle->FParts[13].get()) << "the core is behind the front";
-    S.Engine.SetPartsFromTo(C.From, C.To);
-    S.Engine.ReCalc();
-    S.Engine.Select(Puzzle.get(), 80, 80);
-    EXPECT_EQ(TSelection::MousePart, C.Picked < 0 ? nullptr : Puzzle->FParts[C.Picked].get()) << C.From << "-" << C.To;
-    TSelection::Clear();
-  }
-}
+TEST_F(BspGraphics, PickingKeepsToThePartRange) { ExpectPickingKeepsToThePartRange<TRenderScene>(); }
