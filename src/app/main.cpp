@@ -9,6 +9,7 @@
 #include "app/uBench.h"
 #include "puzzles/uPuzzleClasses.h"
 #include "ui/uMainForm.h"
+#include "ui/uSignalBridge.h"
 #include "ui/uSplash.h"
 
 namespace {
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     // The parameters go to the window as they are: a first "-HideLogo" is tried as a file too.
     TMainForm Form(App.arguments().mid(1), Splash.get());
     Splash.reset();
+    // A termination request closes the program as the window's close does, saving what it keeps.
+    TSignalBridge Signals([](int) { QApplication::closeAllWindows(); });
     Form.show();
     Result = App.exec();
   }

@@ -141,6 +141,8 @@ class TPuzzle : public TPuzzleBase {
   void SetCheckSolvedProc(TCheckSolvedProc Proc) { FCheckSolvedProc = Proc; }
   // Each mark is an undo-history length.
   const std::vector<int32_t>& Marks() const { return FMarks; }
+  // Puts back marks kept elsewhere (the recovery journal); AddMark is the way for new ones.
+  void SetMarks(std::vector<int32_t> Marks) { FMarks = std::move(Marks); }
   TSolvedStates& SolvedStates() { return FSolvedStates; }
   const TSolvedStates& SolvedStates() const { return FSolvedStates; }
   TMovingParts& MovingParts() { return FMovingParts; }

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -25,6 +26,9 @@ constexpr int32_t kDefaultBodyColor = 0x808080;
 constexpr int32_t kDefaultEdgeColor = 0x000000;
 constexpr int32_t kDefaultBackgroundColor = 0x808040;  // "408080" as RRGGBB
 constexpr int kDefaultPenWidth = 1;
+// The pen-width slider's range.
+constexpr int kMinPenWidth = 1;
+constexpr int kMaxPenWidth = 10;
 
 // Thrown inside LoadIni only; any failure there means "fall back to the defaults".
 struct TBadSetting {};
@@ -101,12 +105,14 @@ void TBaseGraphics::LoadIni(QSettings& Ini) {
     const int PenWidth = ReadInt(Ini, "PenWidth", kDefaultPenWidth);
     Ini.endGroup();
     const TReal NewZoom = ReadReal(Ini, "View/Zoom", Zoom);
-    FLighting = Lighting;
+    // Values beyond what the controls can set come from a hand-edited or damaged file: the
+    // nearest value the controls allow is taken (and saved back).
+    SetLighting(Lighting);
     BodyColor = Body;
     EdgeColor = Edge;
     BackgroungColor = Background;
-    FPenWidth = PenWidth;
-    Zoom = NewZoom > 1.0L ? NewZoom : 1.0L;
+    FPenWidth = std::clamp(PenWidth, kMinPenWidth, kMaxPenWidth);
+    Zoom = std::clamp(NewZoom, kMinZoom, kMaxZoom);
   } catch (const TBadSetting&) {
     if (!Ini.group().isEmpty()) Ini.endGroup();
     Zoom = kDefaultZoom;

@@ -92,6 +92,9 @@ class TBaseGraphics {
   TReal d = 1.0L;
   // Pixels per world unit in the plane Y = 0.
   TReal Zoom = 240;
+  // The zoom a view can use: beyond it the puzzle is a speck or all of the view is one sticker.
+  static constexpr TReal kMinZoom = 1;
+  static constexpr TReal kMaxZoom = 1e6L;
   // Colours are 0x00BBGGRR (red in the low byte).
   int32_t BodyColor = 0x808080;
   int32_t EdgeColor = 0x000000;

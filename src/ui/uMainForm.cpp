@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <utility>
 
 #include "files/uLibrary.h"
+#include "files/uRecoveryJournal.h"
 #include "files/uXmlReadWrite.h"
 #include "geometry/uErrors.h"
 #include "model/uPuzzleUtils.h"
@@ -40,6 +42,7 @@
 #include "script/uScript.h"
 #include "ui/uArtwork.h"
 #include "ui/uEngineFactory.h"
+#include "ui/uInstanceSlot.h"
 #include "ui/uLibraryForm.h"
 #include "ui/uMacroForm.h"
 #include "ui/uMainFormGuards.h"
@@ -114,12 +117,21 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
   AskFileName = [this](const QString& Kind, const QString& Proposed) { return AskFor(Kind, Proposed); };
   ShowError = [this](const QString& Message) { QMessageBox::critical(this, "Quorvex", Message); };
   InstallHostHooks();
+  FSlot = std::make_unique<TInstanceSlot>(WritableFolder());
+  FJournal = std::make_unique<TRecoveryJournal>(WritableFolder().toStdString(),
+                                                "Recovery" + FSlot->Suffix().toStdString());
 
   FView = new TView3d(*this, this);
   BuildRightPanel();
   BuildStatusBar();
+  CheckSettingsFile();
   BuildMenus();
   setAcceptDrops(true);
+  // The desktop session ending may never close the window: what a close keeps is written now.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveSessionState(); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!FClosed) SaveSessionState();
+  });
   FTimer = new QTimer(this);
   FTimer->setInterval(1000);
   connect(FTimer, &QTimer::timeout, this, &TMainForm::TimerTick);
@@ -141,6 +153,7 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
   LoadSettings();
   StartupLoad(Params);
 
+  CaptureSettingsBaseline();
   SetSplashStatus("finishing");
   PuzzleChanged();
   ShowTimer();
@@ -158,7 +171,8 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
 }
 
 // A start must end with a usable puzzle: a file that fails to load is reported and the next
-// choice is tried, down to the library's default puzzle.
+// choice is tried, down to the library's default puzzle. A journal left by a run that did not
+// close comes first: it holds the newest state of this instance's puzzle.
 void TMainForm::StartupLoad(const QStringList& Params) {
   auto Attempt = [this](const std::function<bool()>& Load) {
     try {
@@ -168,19 +182,33 @@ void TMainForm::StartupLoad(const QStringList& Params) {
       return false;
     }
   };
-  bool Loaded = false;
-  if (!Params.isEmpty())
+  const QString Given = Params.isEmpty() ? QString() : Params.first();
+  // "-HideLogo" and the like are the program's own switches, not files that went missing.
+  const bool GivenIsSwitch = Given.startsWith('-') && !QFileInfo::exists(Given);
+  const bool HasFile = !Given.isEmpty() && !GivenIsSwitch;
+  // A file asked for is opened; a recovered puzzle then waits in a file of its own.
+  QString KeptAs;
+  bool Loaded = RecoverFromJournal(!HasFile, KeptAs);
+  if (HasFile)
     Loaded = Attempt([&] {
-      if (!LoadPuzzleFromFile(Params.first())) return false;
-      CurrentPuzzle->Header.FileName = ToStd(Params.first());
+      if (!LoadPuzzleFromFile(Given)) return false;
+      CurrentPuzzle->Header.FileName = ToStd(Given);
       return true;
     });
-  if (!Loaded) Loaded = Attempt([&] { return LoadPuzzleFromFile(SavedStateFileName()); });
+  if (!Loaded && !KeptAs.isEmpty()) Loaded = Attempt([&] { return LoadPuzzleFromFile(KeptAs); });
+  if (!Loaded && QFileInfo::exists(SavedStateFileName())) {
+    try {
+      Loaded = LoadPuzzleFromFile(SavedStateFileName());
+    } catch (const std::exception& E) {
+      SetAsideDamaged(SavedStateFileName(), QString::fromStdString(E.what()));
+    }
+  }
   if (!Loaded)
     Attempt([&] {
       LoadDefaultPuzzle();
       return true;
     });
+  if (!FJournal->Running()) JournalStart();
 }
 
 void TMainForm::InstallHostHooks() {
@@ -205,10 +233,7 @@ void TMainForm::SetSplashStatus(const QString& Text) {
 TMainForm::~TMainForm() {
   FTimer->stop();
   ClearPuzzle();
-  if (GraphicsEngine) {
-    QSettings Ini(SettingsFileName(), QSettings::IniFormat);
-    GraphicsEngine->SaveIni(Ini);
-  }
+  if (GraphicsEngine) WriteChangedSettings([this](QSettings& Ini) { GraphicsEngine->SaveIni(Ini); });
   GraphicsEngine.reset();
   GlobalLibrary.reset();
   TUtils::SetLogHandler(nullptr);
@@ -232,10 +257,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
     FClosed = true;
     // Tool windows left open keep their settings too.
     CloseToolWindows();
-    Guarded([this] {
-      SaveSettings();
-      SavePuzzleToFile(SavedStateFileName());
-    });
+    SaveSessionState();
   }
   if (FTray) FTray->hide();
   Event->accept();
@@ -249,7 +271,23 @@ QString TMainForm::WritableFolder() const {
 
 QString TMainForm::SettingsFileName() const { return WritableFolder() + "Quorvex.ini"; }
 
-QString TMainForm::SavedStateFileName() const { return WritableFolder() + "Saved.cub"; }
+QString TMainForm::SavedStateFileName() const {
+  return WritableFolder() + "Saved" + (FSlot ? FSlot->Suffix() : QString()) + ".cub";
+}
+
+int TMainForm::InstanceNumber() const { return FSlot ? FSlot->Number() : 1; }
+
+bool TMainForm::SaveSessionState() {
+  bool Saved = false;
+  Guarded([&] {
+    SaveSettings();
+    // A stand-in empty puzzle must not replace a state that failed to load this time.
+    if (!FStandIn) SavePuzzleToFile(SavedStateFileName());
+    Saved = true;
+  });
+  if (Saved && FJournal) FJournal->Discard();
+  return Saved;
+}
 
 void TMainForm::LoadSettings() {
   QSettings Ini(SettingsFileName(), QSettings::IniFormat);
@@ -266,18 +304,16 @@ void TMainForm::LoadSettings() {
     const QSignalBlocker Block(FPenWidthBar);
     FPenWidthBar->setValue(GraphicsEngine->PenWidth());
   }
-  const int Top = std::max(0, Ini.value("Form/Top", 0).toInt());
-  const int Left = std::max(0, Ini.value("Form/Left", 0).toInt());
-  const int Width = Ini.value("Form/Width", 800).toInt();
-  const int Height = Ini.value("Form/Height", 580).toInt();
-  setGeometry(Left, Top, Width, Height);
-  if (Ini.value("Form/Maximized", true).toBool()) setWindowState(windowState() | Qt::WindowMaximized);
+  const QRect Saved(Ini.value("Form/Left", 0).toInt(), Ini.value("Form/Top", 0).toInt(),
+                    Ini.value("Form/Width", 800).toInt(), Ini.value("Form/Height", 580).toInt());
+  RestoreFormGeometry(Saved, Ini.value("Form/Maximized", true).toBool());
   FActMinimizeToTray->setChecked(Ini.value("Form/MinimizeToTray", false).toBool());
   FCaptureFilterIndex = Ini.value("DialogProperties/SaveCaptureType", 1).toInt();
 }
 
-void TMainForm::SaveSettings() {
-  QSettings Ini(SettingsFileName(), QSettings::IniFormat);
+void TMainForm::SaveSettings() { WriteChangedSettings([this](QSettings& Ini) { WriteSettings(Ini); }); }
+
+void TMainForm::WriteSettings(QSettings& Ini) {
   for (int i = 0; i < 4; ++i) Ini.setValue(QString("Options/") + kOptionKeys[i], FOptionChecks[i]->isChecked());
   if (GraphicsEngine) Ini.setValue("View/Zoom", static_cast<int>(std::llrint(static_cast<double>(GraphicsEngine->Zoom))));
   const QRect Normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
@@ -288,7 +324,6 @@ void TMainForm::SaveSettings() {
   Ini.setValue("Form/Maximized", isMaximized());
   Ini.setValue("Form/MinimizeToTray", FActMinimizeToTray->isChecked());
   Ini.setValue("DialogProperties/SaveCaptureType", FCaptureFilterIndex);
-  Ini.sync();
 }
 
 void TMainForm::CreateGraphicsEngine() {
@@ -342,32 +377,29 @@ void TMainForm::ApplyInitialView() {
 bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName) {
   TInteractiveLock Lock(*this);
   // The new puzzle is built aside: a file that fails to load must not cost the user the puzzle
-  // on the screen and its state.
+  // on the screen and its state, whether the loader raised or merely reported false.
   std::unique_ptr<TPuzzle> Loaded = PuzzleClass.Create();
-  bool Result = false;
-  if (!FileName.empty()) {
+  std::string Problem;
+  if (FileName.empty()) {
+    Problem = "\"" + Name + "\" is not in the library";
+  } else {
     try {
-      Result = TLibrary::PuzzleLoadFromFile(*Loaded, FileName);
+      if (!TLibrary::PuzzleLoadFromFile(*Loaded, FileName))
+        Problem = FileName + ": " + ToStd(LoadFailureReason(QString::fromStdString(FileName)));
     } catch (const std::exception& E) {
-      const std::string Message = E.what();
-      if (CurrentPuzzle) throw EQuorvexError("Failed to load a puzzle: " + Message);
-      // Nothing was shown yet: an empty puzzle of the class keeps the window usable.
-      ClearPuzzle();
-      CurrentPuzzle = PuzzleClass.Create();
-      CurrentPuzzle->Header.Name = Name;
-      CurrentPuzzle->Header.FileName = FileName;
-      AttachPuzzle();
-      CurrentPuzzle->AfterLoadEvent();
-      GraphicsEngine->OnAfterPuzzleLoad();
-      FActMacroTest->setEnabled(false);
-      PuzzleChanged();
-      throw EQuorvexError("Failed to load a puzzle: " + Message);
+      Problem = E.what();
     }
+  }
+  if (!Problem.empty()) {
+    // Nothing was shown yet: an empty puzzle of the class keeps the window usable.
+    if (!CurrentPuzzle) ShowStandIn(PuzzleClass, Name, FileName);
+    throw EQuorvexError("Failed to load a puzzle: " + Problem);
   }
   ClearPuzzle();
   CurrentPuzzle = std::move(Loaded);
+  FStandIn = false;
   AttachPuzzle();
-  if (!FileName.empty() && LowerSuffix(QString::fromStdString(FileName)) == "xml") ApplyInitialView();
+  if (LowerSuffix(QString::fromStdString(FileName)) == "xml") ApplyInitialView();
   if (CurrentPuzzle->Header.Name.empty()) CurrentPuzzle->Header.Name = Name;
   CurrentPuzzle->AfterLoadEvent();
   GraphicsEngine->OnAfterPuzzleLoad();
@@ -378,7 +410,34 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
   FActMacroTest->setEnabled(!CurrentPuzzle->Macros.empty());
   SetPartRangeMax(0);
   PuzzleChanged();
-  return Result;
+  JournalStart();
+  return true;
+}
+
+void TMainForm::ShowStandIn(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName) {
+  ClearPuzzle();
+  CurrentPuzzle = PuzzleClass.Create();
+  CurrentPuzzle->Header.Name = Name;
+  CurrentPuzzle->Header.FileName = FileName;
+  FStandIn = true;
+  AttachPuzzle();
+  CurrentPuzzle->AfterLoadEvent();
+  GraphicsEngine->OnAfterPuzzleLoad();
+  FActMacroTest->setEnabled(false);
+  PuzzleChanged();
+}
+
+void TMainForm::AdoptPuzzle(std::unique_ptr<TPuzzle> Puzzle) {
+  TInteractiveLock Lock(*this);
+  ClearPuzzle();
+  CurrentPuzzle = std::move(Puzzle);
+  FStandIn = false;
+  AttachPuzzle();
+  GraphicsEngine->OnAfterPuzzleLoad();
+  FActMacroTest->setEnabled(!CurrentPuzzle->Macros.empty());
+  SetPartRangeMax(0);
+  PuzzleChanged();
+  JournalStart();
 }
 
 void TMainForm::OpenPuzzle(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName) {
@@ -433,17 +492,30 @@ void TMainForm::LoadFromLibraryItem(const TLibraryItem* Item) {
 
 bool TMainForm::LoadPuzzleFromFile(const QString& FileName) {
   const std::string File = ToStd(FileName);
-  if (!QFileInfo::exists(QString::fromStdString(TLibrary::ResolveFileName(File)))) return false;
+  const QString Resolved = QString::fromStdString(TLibrary::ResolveFileName(File));
   const std::string ShownName = CurrentPuzzle ? CurrentPuzzle->Header.Name : std::string();
   TPuzzle Probe;
+  bool Known = false;
   try {
-    if (!TLibrary::PuzzleLoadHeaderFromFile(Probe, File)) return false;
+    Known = QFileInfo(Resolved).isFile() && TLibrary::PuzzleLoadHeaderFromFile(Probe, File);
   } catch (const std::exception&) {
-    return false;
+    Known = false;
   }
+  if (!Known) throw EQuorvexError("Failed to load a puzzle: " + File + ": " + ToStd(LoadFailureReason(Resolved)));
   const TPuzzleClass& Class = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString);
   FTimer->stop();
   return LoadPuzzle(Class, ShownName, File);
+}
+
+QString TMainForm::LoadFailureReason(const QString& FileName) {
+  const QFileInfo Info(FileName);
+  if (!Info.exists()) return "file not found";
+  if (Info.isDir()) return "it is a folder, not a file";
+  QFile File(FileName);
+  if (!File.open(QIODevice::ReadOnly)) return File.errorString().toLower();
+  const QString Suffix = Info.suffix().toLower();
+  if (Suffix != "cub" && Suffix != "xml") return "only \".cub\" and \".xml\" files are puzzles";
+  return "it is not a puzzle state or document this version can read (damaged, or a newer format version)";
 }
 
 void TMainForm::SavePuzzleToFile(const QString& FileName) {

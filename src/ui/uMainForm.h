@@ -13,6 +13,7 @@
 #include <QFlags>
 #include <QIcon>
 #include <QImage>
+#include <QMap>
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
@@ -32,15 +33,18 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 class QSlider;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
+class TInstanceSlot;
 class TLibraryForm;
 class TLibraryItem;
 class TMacroForm;
 struct TMenuNode;
 class TPuzzleClass;
+class TRecoveryJournal;
 class TSolvedChecker;
 class TSplash;
 class TView3d;
@@ -94,7 +98,18 @@ class TMainForm : public QMainWindow {
   // Where the settings, "Saved.cub" and the library cache live.
   QString WritableFolder() const;
   QString SettingsFileName() const;
+  // This program instance's saved state ("Saved.cub" for the first instance, "Saved-2.cub"...).
   QString SavedStateFileName() const;
+  // The instance's number among the copies of the program running from the same folder.
+  int InstanceNumber() const;
+  // Writes the settings and the saved state without closing (the desktop session is ending);
+  // false when the state could not be written (the recovery journal then stays).
+  bool SaveSessionState();
+  // The recovery journal of this instance; never null once the window stands.
+  TRecoveryJournal* Journal() const { return FJournal.get(); }
+  // Why a file could not be opened as a puzzle: "file not found", the system's reason, or that
+  // it is not a state or document this version reads.
+  static QString LoadFailureReason(const QString& FileName);
 
   // --- Status ---
 
@@ -108,6 +123,9 @@ class TMainForm : public QMainWindow {
   QString TimerText() const;
   QString MovesText() const;
   QString StatusText() const;
+  // The one-line note at the end of the status bar (a recovered session, a damaged file set aside).
+  QString NoteText() const;
+  void ShowNote(const QString& Text);
   bool TimerRunning() const;
   static QString FormatTimer(int Seconds);
 
@@ -232,6 +250,15 @@ class TMainForm : public QMainWindow {
   void InstallHostHooks();
   void LoadSettings();
   void SaveSettings();
+  void WriteSettings(QSettings& Ini);
+  // Write puts every value it keeps into a scratch settings file; only the keys whose values
+  // differ from what this instance read go to the real one, so that another copy of the
+  // program running beside this one keeps what it changed.
+  void WriteChangedSettings(const std::function<void(QSettings& Ini)>& Write);
+  // What this instance started from: each key as the file held it, or as the instance
+  // would write it when the file did not hold it.
+  void CaptureSettingsBaseline();
+  void WriteAllSettings(QSettings& Ini);
   void CreateGraphicsEngine();
   void ClearPuzzle();
   // Engine, events, solved checker and TPuzzleScreen for a new CurrentPuzzle.
@@ -244,6 +271,23 @@ class TMainForm : public QMainWindow {
   void PaintBitmap();
   void SyncDisplayOptions();
   void StartupLoad(const QStringList& Params);
+  // Replays a journal left by a run that did not close; true when its puzzle is now shown.
+  // Otherwise (Adopt false) the recovered state is written to a file of its own, KeptAs.
+  bool RecoverFromJournal(bool Adopt, QString& KeptAs);
+  // Moves a damaged file the program owns aside as ".bad", logs it and notes it.
+  void SetAsideDamaged(const QString& FileName, const QString& Why);
+  // A settings file that cannot be read as one is set aside before anything reads it.
+  void CheckSettingsFile();
+  // The saved window placement, clamped to the screens there are.
+  void RestoreFormGeometry(const QRect& Saved, bool Maximized);
+  // Shows a puzzle object built elsewhere (a replayed journal) as a load would.
+  void AdoptPuzzle(std::unique_ptr<TPuzzle> Puzzle);
+  // The empty puzzle of a class that stands in when nothing could be loaded at all.
+  void ShowStandIn(const TPuzzleClass& PuzzleClass, const std::string& Name, const std::string& FileName);
+  // After every completed move: the journal takes the change.
+  void JournalSync();
+  // After a load or an edit of the parts: the journal starts from the puzzle as it stands.
+  void JournalStart();
   // Proposes a ".cub" name for a puzzle whose own file is a definition document.
   QString ProposedStateName() const;
   QString AskFor(const QString& Kind, const QString& Proposed);
@@ -338,6 +382,13 @@ class TMainForm : public QMainWindow {
   QLabel* FTimerPanel = nullptr;
   QLabel* FMovesPanel = nullptr;
   QLabel* FStatusPanel = nullptr;
+  QLabel* FNotePanel = nullptr;
+  std::unique_ptr<TInstanceSlot> FSlot;
+  std::unique_ptr<TRecoveryJournal> FJournal;
+  // The shown puzzle is the empty stand-in of a start where nothing loaded: not worth a save.
+  bool FStandIn = false;
+  // Every setting as this instance started from it (or last wrote it), as text.
+  QMap<QString, QString> FSettingsAtStart;
   QStackedWidget* FRightPanel = nullptr;
   QWidget* FNormalPage = nullptr;
   QWidget* FColorPage = nullptr;

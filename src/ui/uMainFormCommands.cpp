@@ -168,12 +168,20 @@ void TMainForm::CmdSaveAs() {
 
 void TMainForm::DropFiles(const QStringList& FileNames) {
   RunWhenIdle([this, FileNames] {
-    for (const QString& FileName : FileNames)
-      if (LoadPuzzleFromFile(FileName)) {
-        CurrentPuzzle->Header.FileName = FileName.toStdString();
-        PuzzleChanged();
-        return;
+    // The first file that loads is shown; when none does, the user learns why the last one failed.
+    QString LastError;
+    for (const QString& FileName : FileNames) {
+      try {
+        if (LoadPuzzleFromFile(FileName)) {
+          CurrentPuzzle->Header.FileName = FileName.toStdString();
+          PuzzleChanged();
+          return;
+        }
+      } catch (const std::exception& E) {
+        LastError = QString::fromStdString(E.what());
       }
+    }
+    if (!LastError.isEmpty()) ShowError(LastError);
   });
 }
 
@@ -329,7 +337,9 @@ void TMainForm::CmdRedo(Qt::KeyboardModifiers Modifiers) {
 }
 
 void TMainForm::CmdMark() {
-  if (CurrentPuzzle) CurrentPuzzle->AddMark();
+  if (!CurrentPuzzle) return;
+  CurrentPuzzle->AddMark();
+  JournalSync();
 }
 
 void TMainForm::CmdUndoToMark() {
@@ -342,12 +352,14 @@ void TMainForm::CmdUndoToMark() {
 }
 
 void TMainForm::CmdZoom(bool In) {
-  GraphicsEngine->Zoom = In ? GraphicsEngine->Zoom * kZoomStep : GraphicsEngine->Zoom / kZoomStep;
+  GraphicsEngine->Zoom = std::clamp(In ? GraphicsEngine->Zoom * kZoomStep : GraphicsEngine->Zoom / kZoomStep,
+                                    TBaseGraphics::kMinZoom, TBaseGraphics::kMaxZoom);
   RepaintView();
 }
 
 void TMainForm::ViewWheel(int Delta) {
-  GraphicsEngine->Zoom = Delta > 0 ? GraphicsEngine->Zoom * kWheelZoomStep : GraphicsEngine->Zoom / kWheelZoomStep;
+  GraphicsEngine->Zoom = std::clamp(Delta > 0 ? GraphicsEngine->Zoom * kWheelZoomStep : GraphicsEngine->Zoom / kWheelZoomStep,
+                                    TBaseGraphics::kMinZoom, TBaseGraphics::kMaxZoom);
   RepaintView();
 }
 
@@ -438,10 +450,7 @@ void TMainForm::SetExplode(int Explode) {
 void TMainForm::CmdSelectEngine(const QString& EngineName) {
   RunWhenIdle([this, EngineName] {
     SaveSettings();
-    {
-      QSettings Ini(SettingsFileName(), QSettings::IniFormat);
-      GraphicsEngine->SaveIni(Ini);
-    }
+    WriteChangedSettings([this](QSettings& Ini) { GraphicsEngine->SaveIni(Ini); });
     const QString Kind = EngineKind(EngineName);
     for (QAction* A : FEngineActions) A->setChecked(A->data().toString() == Kind);
     GraphicsEngine.reset();

@@ -165,6 +165,8 @@ void TMainForm::BuildStatusBar() {
   FTimerPanel = Panel("Timer:");
   FMovesPanel = Panel("Moves:");
   FStatusPanel = Panel("Status:");
+  FNotePanel = new QLabel(this);
+  statusBar()->addWidget(FNotePanel, 1);
 }
 
 // Status-bar clicks: the timer panel resets the timer, the moves panel the move counter.

@@ -98,11 +98,14 @@ void TMainForm::ColorEditFullRefresh() {
   GraphicsEngine->ReCalc();
   RepaintView();
   ShowStatus();
+  // The parts themselves changed: no record says that, so the journal starts again from here.
+  JournalStart();
 }
 
 void TMainForm::ColorEditShortRefresh() {
   RepaintView();
   ShowStatus();
+  JournalStart();
 }
 
 void TMainForm::RemovePart() {

@@ -66,11 +66,14 @@ void TMainForm::ResetTimer() {
   if (CurrentPuzzle) CurrentPuzzle->TimerValue = 0;
   FTimer->stop();
   ShowTimer();
+  JournalSync();
 }
 
 void TMainForm::ShowMoves() {
   const int Moves = CurrentPuzzle ? CurrentPuzzle->UndoCount() - CurrentPuzzle->MovesValue : 0;
   FMovesPanel->setText(QString("Moves: %1").arg(Moves));
+  // Every path that completes a move shows the count: the journal takes the change there.
+  JournalSync();
 }
 
 void TMainForm::ResetMoves() {

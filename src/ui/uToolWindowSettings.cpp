@@ -1,15 +1,40 @@
 #include "ui/uToolWindowSettings.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QStringList>
 #include <QTableWidget>
 #include <algorithm>
 
+namespace {
+// Smaller than this is no window anyone meant to keep.
+constexpr int kMinWidth = 200;
+constexpr int kMinHeight = 150;
+}  // namespace
+
+QRect FitToScreen(const QRect& Saved, const QSize& Designed) {
+  const QScreen* Screen = QGuiApplication::screenAt(Saved.center());
+  if (!Screen) Screen = QGuiApplication::primaryScreen();
+  QSize Size = Saved.size();
+  if (Size.width() < kMinWidth || Size.height() < kMinHeight) Size = Designed;
+  if (!Screen) return QRect(QPoint(std::max(0, Saved.left()), std::max(0, Saved.top())), Size);
+  const QRect Area = Screen->availableGeometry();
+  Size = Size.boundedTo(Area.size());
+  const int Left = std::clamp(Saved.left(), Area.left(), Area.left() + Area.width() - Size.width());
+  const int Top = std::clamp(Saved.top(), Area.top(), Area.top() + Area.height() - Size.height());
+  return QRect(QPoint(Left, Top), Size);
+}
+
+void RestoreWindowPlacement(QWidget& Window, const QRect& Saved, bool Maximized, const QSize& Designed) {
+  Window.setGeometry(FitToScreen(Saved, Designed));
+  if (Maximized) Window.setWindowState(Window.windowState() | Qt::WindowMaximized);
+}
+
 void LoadToolWindowSettings(QSettings& Ini, QWidget& Window, QTableWidget& Grid) {
-  const int Top = std::max(0, Ini.value("Top", 0).toInt());
-  const int Left = std::max(0, Ini.value("Left", 0).toInt());
-  Window.setGeometry(Left, Top, Ini.value("Width", 800).toInt(), Ini.value("Height", 580).toInt());
-  if (Ini.value("Maximized", true).toBool()) Window.setWindowState(Window.windowState() | Qt::WindowMaximized);
+  const QRect Saved(Ini.value("Left", 0).toInt(), Ini.value("Top", 0).toInt(), Ini.value("Width", 800).toInt(),
+                    Ini.value("Height", 580).toInt());
+  RestoreWindowPlacement(Window, Saved, Ini.value("Maximized", true).toBool(), QSize(800, 580));
   const QStringList Widths = Ini.value("ColWidths", QString()).toString().split(';');
   for (int i = 0; i < Grid.columnCount() && i < Widths.size(); ++i)
     if (const int Width = Widths[i].trimmed().toInt(); Width > 0) Grid.setColumnWidth(i, Width);

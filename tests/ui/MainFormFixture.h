@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "files/uLibrary.h"
+#include "files/uRecoveryJournal.h"
 #include "model/uPart.h"
 #include "model/uSelection.h"
 #include "ui/uMainForm.h"
@@ -75,6 +76,13 @@ class MainFormTest : public ::testing::Test {
   // Closes the window as the user does and frees it, as the program's end does.
   void Finish() {
     Form->close();
+    Form.reset();
+  }
+
+  // Ends the window without a close and without anything to recover, as if it had never run:
+  // the next Start begins from the saved state as it was.
+  void Abandon() {
+    Form->Journal()->Discard();
     Form.reset();
   }
 

@@ -229,6 +229,7 @@ TEST_F(PagesTest, StickerAndChangeColorRecolourOneFaceOrTheWholeColour) {
     EXPECT_EQ(FacesOfColor(New), C.WholeColour ? SameColour : 1) << C.Radio;
     EXPECT_EQ(FacesOfColor(Old), C.WholeColour ? 0 : SameColour - 1) << C.Radio;
     EXPECT_NE(F.Bitmap(), Before) << C.Radio;
+    Abandon();  // the next case starts from the shipped colours
   }
 }
 

@@ -53,7 +53,7 @@ TEST_F(MainFormTest, ParameterThenSavedStateThenDefault) {
     TMainForm& F = Start(C.Params);
     EXPECT_EQ(F.CurrentPuzzle->UndoCount(), C.UndoCount) << C.What;
     EXPECT_EQ(F.StatusText(), "Status: unsolved") << C.What;
-    Form.reset();  // no close: "Saved.cub" stays as it was
+    Abandon();  // no close: "Saved.cub" stays as it was
   }
   TMainForm& Given = Start({Path("given.cub")});
   EXPECT_EQ(Given.CurrentPuzzle->Header.FileName, Path("given.cub").toStdString());

@@ -1,0 +1,298 @@
+// Nothing lost: a run that dies is recovered at the next start, a termination request closes
+// as the window does, two copies of the program keep apart, failed loads keep the puzzle shown
+// and damaged files the program owns are set aside.
+#include <csignal>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+
+#include "files/uRecoveryJournal.h"
+#include "files/uStreamReadWrite.h"
+#include "geometry/uMatrix.h"
+#include "render/uBaseGraphics.h"
+#include "ui/MainFormFixture.h"
+#include "ui/uSignalBridge.h"
+
+namespace {
+
+const char* const kDefaultName = "Kestra's cube 3x3x3";
+
+void WriteBytes(const QString& Name, const QByteArray& Bytes) {
+  QFile File(Name);
+  ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Name.toStdString();
+  File.write(Bytes);
+}
+
+// The undo count of a saved state, read as the program reads it.
+int SavedUndoCount(const QString& Name) {
+  TPuzzle P;
+  TMemoryStream Stream;
+  if (!Stream.LoadFromFile(Name.toStdString()) || !TStreamReadWrite(Stream).PuzzleLoadFromStream(P)) return -1;
+  return P.UndoCount();
+}
+
+}  // namespace
+
+class RecoveryTest : public MainFormTest {
+ protected:
+  // N layer turns by dragging on the view, as the user does.
+  void DragTurns(int N) {
+    const QPoint At = StickerPoint();
+    ASSERT_GE(At.x(), 0);
+    const int Before = Form->CurrentPuzzle->UndoCount();
+    for (int i = 0; i < N; ++i) Drag(At, QPoint(100, 0), Qt::LeftButton);
+    ASSERT_EQ(Form->CurrentPuzzle->UndoCount() - Before, N);
+  }
+
+  // This test program again, running only the child body below in the given mode.
+  std::unique_ptr<QProcess> StartChild(const QString& Mode, int Turns, int Option) {
+    auto Child = std::make_unique<QProcess>();
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("QUORVEX_CHILD_DIR", Dir.path());
+    Env.insert("QUORVEX_CHILD_MODE", Mode);
+    Env.insert("QUORVEX_CHILD_TURNS", QString::number(Turns));
+    Env.insert("QUORVEX_CHILD_OPTION", QString::number(Option));
+    Child->setProcessEnvironment(Env);
+    Child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Child->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RecoveryTest.ChildBody"});
+    EXPECT_TRUE(Child->waitForStarted(10000));
+    QByteArray Out;
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Out.contains("READY") && Clock.elapsed() < 120000 && Child->state() == QProcess::Running) {
+      Child->waitForReadyRead(200);
+      Out += Child->readAllStandardOutput();
+    }
+    EXPECT_TRUE(Out.contains("READY")) << Out.toStdString();
+    return Child;
+  }
+};
+
+// The child's side: a real window in the parent's folder, turned by dragging, then killed or
+// asked to end. Skipped unless a parent started it.
+TEST_F(RecoveryTest, ChildBody) {
+  const QString ChildDir = qEnvironmentVariable("QUORVEX_CHILD_DIR");
+  if (ChildDir.isEmpty()) GTEST_SKIP() << "run by the tests below as a child process";
+  TLibrary::SetProgramDir(ChildDir.toStdString() + "/");
+  TMainForm& F = Start();
+  if (const int Option = qEnvironmentVariableIntValue("QUORVEX_CHILD_OPTION")) F.SetDisplayOption(Option, true);
+  DragTurns(qEnvironmentVariableIntValue("QUORVEX_CHILD_TURNS"));
+  TSignalBridge Signals([](int) { QApplication::closeAllWindows(); });
+  QApplication::setQuitOnLastWindowClosed(true);
+  std::printf("READY\n");
+  std::fflush(stdout);
+  if (qEnvironmentVariable("QUORVEX_CHILD_MODE") == "kill") {
+    WaitFor([] { return false; }, 120000);  // until the parent kills it
+    return;
+  }
+  QApplication::exec();
+  Form.reset();
+}
+
+TEST_F(RecoveryTest, AKilledRunComesBackWithItsMovesAtTheNextStart) {
+  auto Child = StartChild("kill", 3, 0);
+  Child->kill();  // SIGKILL: nothing of the program runs any more
+  ASSERT_TRUE(Child->waitForFinished(10000));
+  EXPECT_FALSE(QFile::exists(Path("Saved.cub")));
+
+  TMainForm& F = Start();
+  EXPECT_EQ(F.MovesText(), "Moves: 3");
+  EXPECT_EQ(F.StatusText(), "Status: unsolved");
+  EXPECT_TRUE(F.NoteText().startsWith("Recovered the puzzle of the last session")) << F.NoteText().toStdString();
+  // Closed normally, the state is in the saved file and the journal is gone.
+  Finish();
+  EXPECT_FALSE(QFile::exists(Path("Recovery.journal")));
+  EXPECT_EQ(SavedUndoCount(Path("Saved.cub")), 3);
+}
+
+TEST_F(RecoveryTest, ATerminationRequestClosesAsTheWindowDoes) {
+  auto Child = StartChild("term", 2, 0);
+  Child->terminate();  // SIGTERM
+  ASSERT_TRUE(Child->waitForFinished(60000));
+  EXPECT_EQ(Child->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(SavedUndoCount(Path("Saved.cub")), 2);
+  EXPECT_FALSE(QFile::exists(Path("Recovery.journal")));
+  EXPECT_TRUE(QFile::exists(Path("Quorvex.ini")));
+}
+
+TEST_F(RecoveryTest, TwoCopiesAtOnceKeepTheirStatesAndMergeTheirSettings) {
+  auto First = StartChild("term", 1, 1);   // slot 1, switches on "Wired"
+  auto Second = StartChild("term", 2, 2);  // slot 2 while the first runs, switches on "Axes"
+  Second->terminate();
+  ASSERT_TRUE(Second->waitForFinished(60000));
+  First->terminate();
+  ASSERT_TRUE(First->waitForFinished(60000));
+  EXPECT_EQ(SavedUndoCount(Path("Saved.cub")), 1);
+  EXPECT_EQ(SavedUndoCount(Path("Saved-2.cub")), 2);
+  QSettings Ini(Path("Quorvex.ini"), QSettings::IniFormat);
+  EXPECT_TRUE(Ini.value("Options/Wired").toBool()) << "the first copy's change";
+  EXPECT_TRUE(Ini.value("Options/Axes").toBool()) << "the second copy's change, kept by the first";
+}
+
+TEST_F(RecoveryTest, EveryKindOfMoveComesBackAfterARunThatDidNotClose) {
+  TMainForm& F = Start();
+  DragTurns(2);
+  F.CmdUndo(Qt::NoModifier);
+  F.CmdMark();
+  F.CmdRedo(Qt::NoModifier);
+  ASSERT_TRUE(F.CurrentPuzzle->RotateLayer(1, 0, kPi / 2, false));
+  F.CmdUndo(Qt::NoModifier);  // one left to redo
+  F.CurrentPuzzle->TimerValue = 42;
+  F.ShowMoves();
+  const auto Shape = Geometry();
+  const int Undos = F.CurrentPuzzle->UndoCount(), Redos = static_cast<int>(F.CurrentPuzzle->RedoStack.size());
+  const std::vector<int32_t> Marks = F.CurrentPuzzle->Marks();
+  const QString Moves = F.MovesText();
+  Form.reset();  // no close: as a crash
+
+  TMainForm& Again = Start();
+  EXPECT_TRUE(SameGeometry(Shape, Geometry()));
+  EXPECT_EQ(Again.CurrentPuzzle->UndoCount(), Undos);
+  EXPECT_EQ(static_cast<int>(Again.CurrentPuzzle->RedoStack.size()), Redos);
+  EXPECT_EQ(Again.CurrentPuzzle->Marks(), Marks);
+  EXPECT_EQ(Again.MovesText(), Moves);
+  EXPECT_EQ(Again.TimerText(), "Timer: 0:00:42");
+  EXPECT_EQ(Again.CurrentPuzzle->Header.Name, kDefaultName);
+  EXPECT_TRUE(Again.Journal()->Running());
+
+  // A scramble, and a second crash: the new run's journal carries on.
+  Again.CmdScramble(Qt::NoModifier);
+  const auto Scrambled = Geometry();
+  Form.reset();
+  Start();
+  EXPECT_TRUE(SameGeometry(Scrambled, Geometry()));
+  EXPECT_EQ(Form->MovesText(), "Moves: 0");
+}
+
+TEST_F(RecoveryTest, AJournalThatCannotBeReplayedIsSetAsideAndTheSavedStateShown) {
+  Start();
+  DragTurns(1);
+  Finish();  // Saved.cub with one turn
+  WriteBytes(Path("Recovery.journal"), "QVXJ 1 Recovery-1.cub 10 0123 #junk\nU 1 0 0 0 0 #junk\n");
+  TMainForm& G = Start();
+  EXPECT_EQ(G.CurrentPuzzle->UndoCount(), 1);
+  EXPECT_TRUE(G.NoteText().contains("could not be replayed")) << G.NoteText().toStdString();
+  EXPECT_TRUE(QFile::exists(Path("Recovery.journal.bad")));
+  EXPECT_TRUE(G.LogLines().last().contains("Warning: ") || G.LogLines().filter("could not be replayed").size() == 1);
+}
+
+TEST_F(RecoveryTest, AFileAskedForOpensAndTheRecoveredPuzzleIsKeptAside) {
+  Start();
+  DragTurns(2);
+  Form.reset();
+  const QString Given = QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/Cubes/cube2.xml");
+  TMainForm& G = Start({Given});
+  EXPECT_EQ(G.CurrentPuzzle->UndoCount(), 0);
+  EXPECT_EQ(G.CurrentPuzzle->Header.FileName, Given.toStdString());
+  EXPECT_EQ(SavedUndoCount(Path("Recovered.cub")), 2);
+  EXPECT_TRUE(G.NoteText().contains("Recovered.cub")) << G.NoteText().toStdString();
+}
+
+TEST_F(RecoveryTest, FailedLoadsOnEveryPathSayWhyAndKeepThePuzzle) {
+  QString NewerDocument = QString::fromUtf8(
+      [] {
+        QFile F(QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/Cubes/cube2.xml"));
+        EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+        return F.readAll();
+      }());
+  NewerDocument.replace("Data_Version=\"2\"", "Data_Version=\"99\"");
+  WriteBytes(Path("newer.xml"), NewerDocument.toUtf8());
+  QDir(Dir.path()).mkdir("folder.cub");
+  const struct {
+    QString File;
+    const char* Reason;
+  } Files[] = {
+      {Path("gone.cub"), "file not found"},
+      {Path("newer.xml"), "this version can read"},
+      {Path("folder.cub"), "folder"},
+  };
+  TMainForm& F = Start();
+  DragTurns(1);
+  const auto Shape = Geometry();
+  for (const auto& C : Files) {
+    const std::string What = C.File.toStdString();
+    auto ExpectKept = [&](const char* Path) {
+      ASSERT_EQ(Errors.size(), 1) << What << " by " << Path;
+      EXPECT_TRUE(Errors[0].startsWith("Failed to load a puzzle: ")) << Errors[0].toStdString();
+      EXPECT_TRUE(Errors[0].contains(C.Reason)) << Path << ": " << Errors[0].toStdString();
+      EXPECT_EQ(F.CurrentPuzzle->Header.Name, kDefaultName) << What << " by " << Path;
+      EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 1) << What << " by " << Path;
+      EXPECT_TRUE(SameGeometry(Shape, Geometry())) << What << " by " << Path;
+      Errors.clear();
+    };
+    NextFileName = C.File;
+    F.CmdOpen();
+    ExpectKept("Open...");
+    F.DropFiles({C.File});
+    ExpectKept("a dropped file");
+    // A library entry whose file went away after the scan (the menus open entries the same way).
+    TLibraryItem Item;
+    Item.Name = "Vanished";
+    Item.FileName = C.File.toStdString();
+    F.LoadFromLibraryItem(&Item);
+    ExpectKept("a library entry");
+  }
+  // Closed now, the shown puzzle is what is saved.
+  Finish();
+  EXPECT_EQ(SavedUndoCount(Path("Saved.cub")), 1);
+}
+
+TEST_F(RecoveryTest, AFileNamedOnTheCommandLineThatIsMissingIsReported) {
+  TMainForm& F = Start({Path("nothing-here.xml")});
+  WaitFor([this] { return !Errors.isEmpty(); }, 2000);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains("nothing-here.xml: file not found")) << Errors[0].toStdString();
+  EXPECT_EQ(F.CurrentPuzzle->Header.Name, kDefaultName);
+}
+
+TEST_F(RecoveryTest, DamagedFilesTheProgramOwnsAreSetAsideAndDefaultsUsed) {
+  const struct {
+    const char* File;
+    QByteArray Bytes;
+  } Cases[] = {
+      {"Quorvex.ini", QByteArray("\x00\x01\xff\xfe[Form]\x00Width=\x80\x81", 18)},
+      {"Saved.cub", QByteArray("not a saved state, only text that looks like nothing")},
+  };
+  for (const auto& C : Cases) {
+    WriteBytes(Path(C.File), C.Bytes);
+    TMainForm& F = Start();
+    EXPECT_EQ(F.CurrentPuzzle->Header.Name, kDefaultName) << C.File;
+    EXPECT_TRUE(QFile::exists(Path(C.File) + ".bad")) << C.File;
+    EXPECT_TRUE(F.NoteText().contains("is damaged")) << C.File << ": " << F.NoteText().toStdString();
+    EXPECT_EQ(F.LogLines().filter("is damaged").size(), 1) << C.File;
+    Finish();
+    EXPECT_TRUE(QFile::exists(Path(C.File))) << C.File << " written anew";
+    QFile::remove(Path(C.File) + ".bad");
+  }
+}
+
+TEST_F(RecoveryTest, SettingsOutOfRangeAreClampedToWhatTheControlsAllow) {
+  {
+    QSettings Ini(Path("Quorvex.ini"), QSettings::IniFormat);
+    Ini.setValue("Form/Width", 2147483647);
+    Ini.setValue("Form/Height", -5);
+    Ini.setValue("Form/Left", 5000);
+    Ini.setValue("Form/Top", 4000);
+    Ini.setValue("Form/Maximized", false);
+    Ini.setValue("Graphics/Lighting", 99999);
+    Ini.setValue("Graphics/PenWidth", -3);
+    Ini.setValue("View/Zoom", "1e300");
+  }
+  Form = std::make_unique<TMainForm>();
+  Form->ShowError = [this](const QString& Message) { Errors << Message; };
+  const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(Screen.contains(Form->geometry())) << Form->geometry().x() << "," << Form->geometry().y() << " "
+                                                 << Form->geometry().width() << "x" << Form->geometry().height();
+  EXPECT_GE(Form->geometry().width(), 200);
+  EXPECT_GE(Form->geometry().height(), 150);
+  EXPECT_EQ(Form->GraphicsEngine->Lighting(), 10);
+  EXPECT_EQ(Form->GraphicsEngine->PenWidth(), 1);
+  EXPECT_LE(Form->GraphicsEngine->Zoom, TBaseGraphics::kMaxZoom);
+  Finish();
+  QSettings Ini(Path("Quorvex.ini"), QSettings::IniFormat);
+  EXPECT_EQ(Ini.value("Graphics/Lighting").toInt(), 10);
+  EXPECT_GT(Ini.value("View/Zoom").toDouble(), 0);
+  EXPECT_LE(Ini.value("Form/Width").toInt(), Screen.width());
+}
