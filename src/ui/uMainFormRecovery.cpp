@@ -34,7 +34,7 @@ bool TMainForm::RecoverFromJournal(bool Adopt, QString& KeptAs) {
   TRecoveryJournal::TReplayResult Result = FJournal->Replay();
   if (!Result.Puzzle) {
     const QString Bad = QString::fromStdString(FJournal->SetAside());
-    const QString Text = "The last session did not close, and its recovery journal could not be replayed (" +
+    const QString Text = "The last session's recovery journal could not be replayed (" +
                          QString::fromStdString(Result.Error) + ")" +
                          (Bad.isEmpty() ? QString(".") : "; it was set aside as " + Bad + ".");
     LogWarning(Text);
@@ -44,8 +44,7 @@ bool TMainForm::RecoverFromJournal(bool Adopt, QString& KeptAs) {
   if (Adopt) {
     // The new journal replaces the old one only once it stands, so the state is never unkept.
     AdoptPuzzle(std::move(Result.Puzzle));
-    const QString Text = QString("Recovered the puzzle of the last session, which did not close (%1 changes replayed).")
-                             .arg(Result.Records);
+    const QString Text = QString("Recovered the last session's puzzle (%1 changes replayed).").arg(Result.Records);
     Log(Text);
     ShowNote(Text);
     return true;
@@ -59,7 +58,7 @@ bool TMainForm::RecoverFromJournal(bool Adopt, QString& KeptAs) {
     return false;
   }
   FJournal->Forget();
-  const QString Text = "The puzzle of the last session, which did not close, was kept as " + KeptAs + ".";
+  const QString Text = "The last session's puzzle was recovered and kept as " + KeptAs + ".";
   Log(Text);
   ShowNote(Text);
   return false;

@@ -100,7 +100,7 @@ TEST_F(RecoveryTest, AKilledRunComesBackWithItsMovesAtTheNextStart) {
   TMainForm& F = Start();
   EXPECT_EQ(F.MovesText(), "Moves: 3");
   EXPECT_EQ(F.StatusText(), "Status: unsolved");
-  EXPECT_TRUE(F.NoteText().startsWith("Recovered the puzzle of the last session")) << F.NoteText().toStdString();
+  EXPECT_TRUE(F.NoteText().startsWith("Recovered the last session's puzzle (")) << F.NoteText().toStdString();
   // Closed normally, the state is in the saved file and the journal is gone.
   Finish();
   EXPECT_FALSE(QFile::exists(Path("Recovery.journal")));
@@ -295,4 +295,20 @@ TEST_F(RecoveryTest, SettingsOutOfRangeAreClampedToWhatTheControlsAllow) {
   EXPECT_EQ(Ini.value("Graphics/Lighting").toInt(), 10);
   EXPECT_GT(Ini.value("View/Zoom").toDouble(), 0);
   EXPECT_LE(Ini.value("Form/Width").toInt(), Screen.width());
+}
+
+TEST_F(RecoveryTest, AStartWhereNothingLoadsSaysWhyAndSavesNoEmptyPuzzle) {
+  // The library holds no default puzzle (its document could not be read when it was scanned).
+  ASSERT_TRUE(QFile::remove(Path("Puzzles")));
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("Puzzles"));
+  QFile::remove(Path("Puzzles.cache"));
+  TMainForm& F = Start();
+  WaitFor([this] { return !Errors.isEmpty(); }, 2000);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_EQ(Errors[0], QString("Failed to load a puzzle: \"") + kDefaultName + "\" is not in the library");
+  ASSERT_NE(F.CurrentPuzzle, nullptr);
+  EXPECT_TRUE(F.CurrentPuzzle->FParts.empty());
+  Finish();
+  EXPECT_FALSE(QFile::exists(Path("Saved.cub"))) << "an empty stand-in is not a state worth keeping";
+  EXPECT_FALSE(QFile::exists(Path("Recovery.journal")));
 }
