@@ -48,6 +48,7 @@
 #include "ui/uMainFormGuards.h"
 #include "ui/uOrderDialog.h"
 #include "ui/uSplash.h"
+#include "ui/uTipBar.h"
 #include "ui/uView3d.h"
 
 
@@ -117,6 +118,7 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
   AskFileName = [this](const QString& Kind, const QString& Proposed) { return AskFor(Kind, Proposed); };
   ShowError = [this](const QString& Message) { QMessageBox::critical(this, "Quorvex", Message); };
   InstallHostHooks();
+  const bool FirstRun = !QFileInfo::exists(SettingsFileName());
   FSlot = std::make_unique<TInstanceSlot>(WritableFolder());
   FJournal = std::make_unique<TRecoveryJournal>(WritableFolder().toStdString(),
                                                 "Recovery" + FSlot->Suffix().toStdString());
@@ -154,6 +156,7 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
   StartupLoad(Params);
 
   CaptureSettingsBaseline();
+  ShowFirstRunTips(FirstRun);
   SetSplashStatus("finishing");
   PuzzleChanged();
   ShowTimer();
@@ -193,6 +196,7 @@ void TMainForm::StartupLoad(const QStringList& Params) {
     Loaded = Attempt([&] {
       if (!LoadPuzzleFromFile(Given)) return false;
       CurrentPuzzle->Header.FileName = ToStd(Given);
+      AddRecentFile(Given);
       return true;
     });
   if (!Loaded && !KeptAs.isEmpty()) Loaded = Attempt([&] { return LoadPuzzleFromFile(KeptAs); });
@@ -324,6 +328,7 @@ void TMainForm::WriteSettings(QSettings& Ini) {
   Ini.setValue("Form/Maximized", isMaximized());
   Ini.setValue("Form/MinimizeToTray", FActMinimizeToTray->isChecked());
   Ini.setValue("DialogProperties/SaveCaptureType", FCaptureFilterIndex);
+  Ini.setValue("Options/ColorScheme", ColorSchemeText(FColorScheme));
 }
 
 void TMainForm::CreateGraphicsEngine() {
@@ -566,4 +571,5 @@ void TMainForm::ViewResized() {
   if (!GraphicsEngine) return;
   GraphicsEngine->d = 10.0L / 3.0L;
   GraphicsEngine->Resize(FView->width(), FView->height());
+  if (FTipBar) FTipBar->FitToParent();
 }

@@ -24,6 +24,7 @@
 #include "geometry/uMatrix.h"
 #include "model/uPuzzle.h"
 #include "render/uBaseGraphics.h"
+#include "ui/uColorScheme.h"
 
 class QAction;
 class QActionGroup;
@@ -47,6 +48,7 @@ class TPuzzleClass;
 class TRecoveryJournal;
 class TSolvedChecker;
 class TSplash;
+class TTipBar;
 class TView3d;
 
 // The held buttons and modifier keys of a mouse event; handlers compare exact sets.
@@ -186,6 +188,30 @@ class TMainForm : public QMainWindow {
   bool Busy() const { return FBusyDepth > 0; }
   bool EndlessScrambleRunning() const;
 
+  // --- At home on the desktop: open recent, full screen, colour scheme, help, first-run tips ---
+
+  // Puts FileName first in "Open recent" (ten at most) and keeps the list in the settings.
+  void AddRecentFile(const QString& FileName);
+  const QStringList& RecentFiles() const { return FRecentFiles; }
+  void OpenRecentFile(const QString& FileName);
+  void SetColorScheme(TColorScheme Scheme);
+  TColorScheme ColorScheme() const { return FColorScheme; }
+  void ToggleFullScreen();
+  // "Help" > "Keyboard shortcuts": every shortcut of the window's actions, in a table.
+  void ShowShortcuts();
+  // Each action that has keys, with its caption and its keys as the user sees them.
+  QList<QPair<QString, QString>> ShortcutTable() const;
+  void ShowAuthorsGuide();
+  void ShowAbout();
+  // The authors' guide where this copy of the program finds it; empty when it is nowhere.
+  static QString AuthorsGuideFile();
+  // Version, licence and the libraries used with their versions.
+  static QString AboutText();
+  // The tips shown over the view at the first start; null when not shown.
+  TTipBar* TipBar() const { return FTipBar; }
+  // How desktop programs are started (an argument list, never a shell); tests replace it.
+  std::function<bool(const QString& Program, const QStringList& Arguments)> StartProgram;
+
   // --- Hooks for the library window, macro window, puzzle menus and side pages ---
 
   // "Library" > "Show".
@@ -244,6 +270,9 @@ class TMainForm : public QMainWindow {
 
   void FormCreate(const QStringList& Params, TSplash* Splash);
   void BuildMenus();
+  void BuildDesktopMenus(QMenu* Commands, QMenu* Options);
+  void BuildRecentMenu();
+  void ShowFirstRunTips(bool FirstRun);
   void BuildRightPanel();
   void BuildStatusBar();
   void SetSplashStatus(const QString& Text);
@@ -383,6 +412,13 @@ class TMainForm : public QMainWindow {
   QLabel* FMovesPanel = nullptr;
   QLabel* FStatusPanel = nullptr;
   QLabel* FNotePanel = nullptr;
+  QStringList FRecentFiles;
+  QMenu* FRecentMenu = nullptr;
+  QAction* FActFullScreen = nullptr;
+  QAction* FSchemeActions[3] = {};
+  TColorScheme FColorScheme = TColorScheme::System;
+  TTipBar* FTipBar = nullptr;
+  bool FWasMaximized = false;
   std::unique_ptr<TInstanceSlot> FSlot;
   std::unique_ptr<TRecoveryJournal> FJournal;
   // The shown puzzle is the empty stand-in of a start where nothing loaded: not worth a save.

@@ -140,6 +140,7 @@ void TMainForm::CmdOpen() {
     if (LoadPuzzleFromFile(FileName)) {
       CurrentPuzzle->Header.FileName = FileName.toStdString();
       PuzzleChanged();
+      AddRecentFile(FileName);
     }
   });
 }
@@ -175,6 +176,7 @@ void TMainForm::DropFiles(const QStringList& FileNames) {
         if (LoadPuzzleFromFile(FileName)) {
           CurrentPuzzle->Header.FileName = FileName.toStdString();
           PuzzleChanged();
+          AddRecentFile(FileName);
           return;
         }
       } catch (const std::exception& E) {

@@ -39,16 +39,27 @@ void TMainForm::BuildMenus() {
   Add(Commands, "Save Capture", [this] { CmdSaveCapture(); });
   Add(Commands, "Reset", [this] { CmdReset(); }, QKeySequence("F2"));
   Add(Commands, "Scramble", [this, Mods] { CmdScramble(Mods()); }, QKeySequence("F3"));
-  Add(Commands, "Undo", [this, Mods] { CmdUndo(Mods()); });
-  Add(Commands, "Redo", [this, Mods] { CmdRedo(Mods()); });
+  // A click with Shift, Ctrl or Alt undoes 10, 100 or 1000; the keys people know for one undo
+  // (Ctrl+Z...) hold Ctrl themselves, so they are window actions of their own that undo once,
+  // and the menu only shows them.
+  Add(Commands, "Undo\tCtrl+Z", [this, Mods] { CmdUndo(Mods()); });
+  Add(Commands, "Redo\tCtrl+Shift+Z", [this, Mods] { CmdRedo(Mods()); });
+  auto KeyAction = [this](const QString& Caption, const QList<QKeySequence>& Keys, const std::function<void()>& Slot) {
+    auto* A = new QAction(Caption, this);
+    A->setShortcuts(Keys);
+    connect(A, &QAction::triggered, this, [this, Slot] { Guarded(Slot); });
+    addAction(A);
+  };
+  KeyAction("Undo", {QKeySequence("Ctrl+Z")}, [this] { CmdUndo(Qt::NoModifier); });
+  KeyAction("Redo", {QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}, [this] { CmdRedo(Qt::NoModifier); });
   Add(Commands, "Mark", [this] { CmdMark(); });
   Add(Commands, "Undo to mark", [this] { CmdUndoToMark(); });
-  Add(Commands, "Zoom +", [this] { CmdZoom(true); });
-  Add(Commands, "Zoom -", [this] { CmdZoom(false); });
+  Add(Commands, "Zoom +", [this] { CmdZoom(true); })->setShortcuts({QKeySequence::ZoomIn, QKeySequence("Ctrl+=")});
+  Add(Commands, "Zoom -", [this] { CmdZoom(false); })->setShortcuts(QKeySequence::ZoomOut);
   Commands->addSeparator();
   FActMacroTest = Add(Commands, "Macro (test)", [this] { ShowMacroWindow(); }, QKeySequence("Ctrl+M"));
   Commands->addSeparator();
-  Add(Commands, "Exit", [this] { close(); });
+  Add(Commands, "Exit", [this] { close(); }, QKeySequence("Ctrl+Q"));
 
   QMenu* Library = menuBar()->addMenu("Library");
   Add(Library, "Show", [this] { ShowLibrary(); }, QKeySequence("F4"));
@@ -87,6 +98,7 @@ void TMainForm::BuildMenus() {
   }
   FActMinimizeToTray = Options->addAction("Minimize to tray");
   FActMinimizeToTray->setCheckable(true);
+  BuildDesktopMenus(Commands, Options);
 }
 
 void TMainForm::BuildRightPanel() {

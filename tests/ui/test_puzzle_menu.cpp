@@ -104,7 +104,7 @@ TEST_F(PuzzleMenuTest, EveryEntryHasItsItemAndTheMarkFollowsThePuzzleShown) {
   const QStringList Captions = BarCaptions();
   ASSERT_GE(Captions.size(), 4);
   EXPECT_EQ(Joined(Captions.mid(0, 2)), "Commands | Library");
-  EXPECT_EQ(Captions.last(), "Options");
+  EXPECT_EQ(Joined(Captions.mid(Captions.size() - 2)), "Options | Help");
   EXPECT_EQ(Joined(Captions.mid(2, 6)), "Cubes | Cuboids | Shape mods | Other shapes | Jumbling | Special mechanics");
 
   // The default puzzle lies under Cubes; the skeleton knows Cubes, the library made 3x3x3.
@@ -193,7 +193,7 @@ TEST_F(PuzzleMenuTest, AnUnreadableSkeletonLeavesTheLibraryMenusAndOneLogLine) {
     EXPECT_EQ(F.LogLines().filter("Menu.xml").size(), 1) << F.LogLines().join('\n').toStdString();
     // Without the skeleton the menus come in the order the library first names them.
     const QStringList Captions = BarCaptions();
-    EXPECT_EQ(Captions.last(), "Options");
+    EXPECT_EQ(Joined(Captions.mid(Captions.size() - 2)), "Options | Help");
     EXPECT_TRUE(Captions.contains("Cubes"));
     EXPECT_EQ(Mark("Cubes"), kBoth);
     EXPECT_EQ(Mark("Cuboids"), kFromLibrary);
