@@ -82,13 +82,16 @@ std::optional<TNotationTurn> ResolveMove(TPuzzle& Puzzle, const TMove& Move) {
   return Turn;
 }
 
+bool MakeTurn(TPuzzle& Puzzle, const TNotationTurn& Turn) {
+  const size_t Before = Puzzle.UndoStack.size();
+  if (!Puzzle.MacroRotateLayers(Turn.AxisNo, Turn.Layers, Turn.Angle)) return false;
+  if (!Puzzle.UndoRecordEnabled()) return true;
+  return Puzzle.UndoStack.size() > Before && std::fabs(Puzzle.UndoStack.back()->Angle - Turn.Angle) < kOnStop;
+}
+
 bool ApplyMove(TPuzzle& Puzzle, const TMove& Move) {
   const std::optional<TNotationTurn> Turn = ResolveMove(Puzzle, Move);
-  if (!Turn) return false;
-  const size_t Before = Puzzle.UndoStack.size();
-  if (!Puzzle.MacroRotateLayers(Turn->AxisNo, Turn->Layers, Turn->Angle)) return false;
-  if (!Puzzle.UndoRecordEnabled()) return true;
-  return Puzzle.UndoStack.size() > Before && std::fabs(Puzzle.UndoStack.back()->Angle - Turn->Angle) < kOnStop;
+  return Turn && MakeTurn(Puzzle, *Turn);
 }
 
 size_t ApplyMoves(TPuzzle& Puzzle, const TMoveSequence& Sequence) {

@@ -28,10 +28,14 @@ struct TNotationTurn {
 // The turn Move makes from where the puzzle stands; nullopt when the moving layers have no
 // stop that far (or none at all). A move for another puzzle's axes raises EQuorvexError.
 std::optional<TNotationTurn> ResolveMove(TPuzzle& Puzzle, const TMove& Move);
-// Makes the move; false when the puzzle refused it or, its undo history being recorded, turned
-// by another angle than asked (a limit, a forbidden direction).
+// Makes a resolved turn; false when the puzzle refused it or, its undo history being recorded,
+// turned by another angle than asked (a limit, a forbidden direction). Resolving and making
+// apart lets a caller show the turn before it is made.
+bool MakeTurn(TPuzzle& Puzzle, const TNotationTurn& Turn);
+// ResolveMove, then MakeTurn; false when either fails.
 bool ApplyMove(TPuzzle& Puzzle, const TMove& Move);
-// The flattened sequence in order, up to the first move that is refused; the number made.
+// The flattened sequence in order, each move resolved where the one before left the puzzle, up to
+// the first move that is refused; the number made.
 size_t ApplyMoves(TPuzzle& Puzzle, const TMoveSequence& Sequence);
 // The move a turn of the puzzle was: quarter turns on a cube when the angle is a whole number of
 // them, else stops, counted on the layers as they now stand, so call it right after the turn.
