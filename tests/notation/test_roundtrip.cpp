@@ -136,10 +136,14 @@ TEST_P(ShippedNotation, EveryMouseTurnIsWrittenAsAMoveThatMakesIt) {
     ASSERT_TRUE(P.Undo(false));
     const bool TurnMade = P.MacroRotateLayers(Turn.AxisNo, Turn.Layers, Turn.Angle) && P.UndoStack.size() == Before + 1;
     const std::vector<TVector> ByTurn = AllVertices(P);
-    if (TurnMade) ASSERT_TRUE(P.Undo(false));
+    if (TurnMade) {
+      ASSERT_TRUE(P.Undo(false));
+    }
     EXPECT_EQ(ApplyMove(P, Parsed[0].Move), TurnMade) << Text;
     EXPECT_LT(MaxDifference(AllVertices(P), ByTurn), 1e-6) << Text;
-    if (P.ClassName() == "TPuzzle") EXPECT_LT(MaxDifference(AllVertices(P), Turned), 1e-6) << Text;
+    if (P.ClassName() == "TPuzzle") {
+      EXPECT_LT(MaxDifference(AllVertices(P), Turned), 1e-6) << Text;
+    }
     ++Checked;
   }
   EXPECT_GT(Checked, 0);
