@@ -10,6 +10,7 @@
 #include "model/uPuzzle.h"
 #include "model/uPuzzleUtils.h"
 #include "model/uSolvedState.h"
+#include "notation/uPuzzleNotation.h"
 
 namespace cli {
 
@@ -45,6 +46,14 @@ std::string RadiusText(TReal R) {
   return S.str();
 }
 
+// The names an axis' moves are written with, blank-separated or as JSON strings.
+std::string NamesText(const TNotation& Notation, int AxisNo, bool Json) {
+  std::string Text;
+  for (const std::string& Name : Notation.AxisNameList(AxisNo))
+    Text += (Text.empty() ? "" : Json ? "," : " ") + (Json ? JsonString(Name) : Name);
+  return Text;
+}
+
 }  // namespace
 
 int RunInfo(TArgs Args, std::ostream& Out) {
@@ -55,6 +64,7 @@ int RunInfo(TArgs Args, std::ostream& Out) {
   const TPuzzle& P = *Puzzle;
   const bool Solved = IsSolved(*Puzzle);
   const std::string Rule = CheckSolvedProcKeyword(P.CheckSolvedProc());
+  const TNotation Notation = NotationOf(P, LoadPuzzle);
   if (Json) {
     Out << "{\"name\":" << JsonString(P.Header.Name) << ",\"class\":" << JsonString(P.ClassName())
         << ",\"file\":" << JsonString(P.Header.FileName) << ",\"parts\":" << P.FParts.size()
@@ -66,7 +76,7 @@ int RunInfo(TArgs Args, std::ostream& Out) {
       Out << (i ? "," : "") << "{\"layers\":" << A.Layers.size() << ",\"turningAngles\":[";
       for (size_t k = 0; k < A.Layers.size(); ++k)
         Out << (k ? "," : "") << (A.Layers[k]->Fixed ? "null" : JsonNumber(static_cast<double>(A.Layers[k]->TurningAngle())));
-      Out << "]}";
+      Out << "],\"names\":[" << NamesText(Notation, static_cast<int>(i), true) << "]}";
     }
     Out << "],\"macros\":[";
     for (size_t i = 0; i < P.Macros.size(); ++i) Out << (i ? "," : "") << JsonString(P.Macros[i]->Name);
@@ -84,7 +94,7 @@ int RunInfo(TArgs Args, std::ostream& Out) {
       << "Axes:          " << P.FAxes.size() << "\n";
   for (size_t i = 0; i < P.FAxes.size(); ++i)
     Out << "  axis " << i << ": " << P.FAxes[i]->Layers.size() << " layers, turning angles " << AnglesText(*P.FAxes[i])
-        << "\n";
+        << ", names " << NamesText(Notation, static_cast<int>(i), false) << "\n";
   Out << "Macros:        " << P.Macros.size() << "\n";
   for (const auto& M : P.Macros) Out << "  " << M->Name << "\n";
   Out << "Solved rule:   " << Rule << "\n"

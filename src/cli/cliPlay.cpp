@@ -12,6 +12,10 @@
 #include "geometry/uUtils.h"
 #include "model/uAxis.h"
 #include "model/uPuzzle.h"
+#include "notation/uNotationError.h"
+#include "notation/uNotationParser.h"
+#include "notation/uNotationTurns.h"
+#include "notation/uPuzzleNotation.h"
 #include "script/uScript.h"
 
 namespace cli {
@@ -66,6 +70,17 @@ bool LayerTurn(TPuzzle& Puzzle, const std::vector<std::string>& Steps, size_t& i
   return Puzzle.RotateLayers(Axis, Flags, Angle, false);
 }
 
+// moves "SEQUENCE": read whole before anything turns, so a bad sequence changes nothing.
+bool PlayMoves(TPuzzle& Puzzle, const std::string& Text) {
+  TMoveSequence Moves;
+  try {
+    Moves = ParseMoves(Text, NotationOf(Puzzle, LoadPuzzle));
+  } catch (const ENotationError& E) {
+    throw EQuorvexError("moves \"" + Text + "\": " + E.what());
+  }
+  return static_cast<int64_t>(ApplyMoves(Puzzle, Moves)) == FlatLength(Moves);
+}
+
 }  // namespace
 
 bool RunPlayStep(TPuzzle& P, const std::vector<std::string>& Steps, size_t& i) {
@@ -85,6 +100,8 @@ bool RunPlayStep(TPuzzle& P, const std::vector<std::string>& Steps, size_t& i) {
     P.MovesValue = P.UndoCount();
   } else if (Word == "macro") {
     Done = TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, Need(Steps, i, "NAMES"));
+  } else if (Word == "moves") {
+    Done = PlayMoves(P, Need(Steps, i, "SEQUENCE"));
   } else if (Word == "save") {
     SavePuzzle(P, Need(Steps, i, "FILE"));
   } else {

@@ -20,7 +20,7 @@ const std::map<std::string, TCommand>& Commands() {
   static const std::map<std::string, TCommand> kCommands = {
       {"info", {cli::RunInfo, "info FILE [--json]",
                 "Loads a definition (.xml) or saved state (.cub) by its class and prints its name, class, file,\n"
-                "parts, coloured faces, axes with their layers and turning angles, macros, the solved rule,\n"
+                "parts, coloured faces, axes with their layers, turning angles and move names, macros, the solved rule,\n"
                 "whether it is solved, and the undo, redo and mark counts."}},
       {"check", {cli::RunCheck, "check PATH... [--json]",
                  "Loads every .xml under the paths (recursively); prints one line per file, ok or the error.\n"
@@ -33,6 +33,7 @@ const std::map<std::string, TCommand>& Commands() {
                 "  undo [N], redo [N], mark, undo-to-mark\n"
                 "  scramble                   the definition's \"Scramble\" macro, else the puzzle's own\n"
                 "  macro \"NAMES\"              named macros of the definition file\n"
+                "  moves \"SEQUENCE\"           moves in the puzzle's notation, e.g. \"R U R' U'\" or \"(A0+ 2A1-')3\"\n"
                 "  save FILE                  .cub or .xml by extension\n"
                 "--seed N makes scrambles repeatable."}},
       {"convert", {cli::RunConvert, "convert IN OUT", "Converts between .xml and .cub by extension."}},

@@ -119,6 +119,55 @@ TEST_F(CliTest, PlayStepsAreRepeatable) {
   EXPECT_EQ(Cli({"play", Fixture("xml/cube3.xml"), "turn", "9", "0", "1"}).Code, 1);
 }
 
+TEST_F(CliTest, PlayMovesInTheNotation) {
+  const std::string Cube = std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Cubes/cube3.xml";
+  const TRun R = Cli({"play", Cube, "moves", "R U R' U'", "moves", "(R U R' U')5", "moves", "M", "undo", "moves",
+                      "R L' x'"});
+  ASSERT_EQ(R.Code, 0) << R.Out;
+  const std::string Loaded = DigestOfLine(R.Out, "load:");
+  EXPECT_NE(DigestOfLine(R.Out, "moves R U R' U':"), Loaded);
+  // Six times in all: the cube is back where it started, through 24 recorded turns.
+  EXPECT_NE(R.Out.find("moves (R U R' U')5: solved, undo 24"), std::string::npos) << R.Out;
+  EXPECT_EQ(DigestOfLine(R.Out, "moves (R U R' U')5:"), Loaded);
+  EXPECT_EQ(DigestOfLine(R.Out, "moves M:"), DigestOfLine(R.Out, "moves R L' x':"));
+
+  // A bad sequence names the column and the token, and turns nothing.
+  const TRun Bad = Cli({"play", Cube, "moves", "R U Q"});
+  EXPECT_EQ(Bad.Code, 1) << Bad.Out;
+  EXPECT_NE(Bad.Out.find("moves \"R U Q\": column 5: 'Q' is not a move of this puzzle"), std::string::npos) << Bad.Out;
+  EXPECT_EQ(Bad.Out.find("moves R U Q:"), std::string::npos) << Bad.Out;
+
+  // The puzzle's own rules still hold: the irreversible cube refuses to turn back.
+  const TRun Refused = Cli({"play", std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Special/irreversible3.xml", "moves",
+                            "R", "moves", "R'"});
+  ASSERT_EQ(Refused.Code, 0) << Refused.Out;
+  EXPECT_NE(Refused.Out.find("moves R': refused"), std::string::npos) << Refused.Out;
+
+  // Names from the document and the generic form: on the pyraminx, the base layer turned back
+  // from below is the tip and middle turned back with the whole puzzle turned forward.
+  const std::string Pyraminx = std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Other shapes/pyraminx.xml";
+  const TRun Base = Cli({"play", Pyraminx, "moves", "A0-'"});
+  const TRun Whole = Cli({"play", Pyraminx, "moves", "U' u u'", "moves", "1-3A0+"});
+  ASSERT_EQ(Whole.Code, 0) << Whole.Out;
+  EXPECT_NE(DigestOfLine(Base.Out, "moves A0-':"), DigestOfLine(Base.Out, "load:"));
+  EXPECT_EQ(DigestOfLine(Base.Out, "moves A0-':"), DigestOfLine(Whole.Out, "moves 1-3A0+:")) << Base.Out << Whole.Out;
+}
+
+TEST_F(CliTest, InfoListsTheMoveNamesOfEachAxis) {
+  const TRun Cube = Cli({"info", std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Cubes/cube3.xml"});
+  ASSERT_EQ(Cube.Code, 0) << Cube.Out;
+  for (const char* Names : {", names R L M x A0+ A0-\n", ", names F B S z A1+ A1-\n", ", names U D E y A2+ A2-\n"})
+    EXPECT_NE(Cube.Out.find(Names), std::string::npos) << Names << "\n" << Cube.Out;
+  const TRun Megaminx =
+      Cli({"info", std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Other shapes/megaminx.xml", "--json"});
+  ASSERT_EQ(Megaminx.Code, 0) << Megaminx.Out;
+  EXPECT_NE(Megaminx.Out.find(R"("names":["U","D","A5+","A5-"])"), std::string::npos) << Megaminx.Out;
+  // Without names or cube axes, the generic ends only.
+  const TRun Plain = Cli({"info", Fixture("xml/megaminx.xml")});
+  ASSERT_EQ(Plain.Code, 0) << Plain.Out;
+  EXPECT_NE(Plain.Out.find(", names A0+ A0-\n"), std::string::npos) << Plain.Out;
+}
+
 // A whole session on one shipped document of each puzzle class: load, turn, scramble, undo, save,
 // and the saved state read back. The sanitizer build runs the tool under LeakSanitizer, which
 // turns any leak into a failing exit code.
