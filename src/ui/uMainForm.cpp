@@ -319,7 +319,8 @@ void TMainForm::SaveSettings() { WriteChangedSettings([this](QSettings& Ini) { W
 
 void TMainForm::WriteSettings(QSettings& Ini) {
   for (int i = 0; i < 4; ++i) Ini.setValue(QString("Options/") + kOptionKeys[i], FOptionChecks[i]->isChecked());
-  if (GraphicsEngine) Ini.setValue("View/Zoom", static_cast<int>(std::llrint(static_cast<double>(GraphicsEngine->Zoom))));
+  if (GraphicsEngine)
+    Ini.setValue("View/Zoom", static_cast<int>(std::llrint(static_cast<double>(GraphicsEngine->Zoom / FZoomScale))));
   const QRect Normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
   Ini.setValue("Form/Top", Normal.top());
   Ini.setValue("Form/Left", Normal.left());
@@ -333,6 +334,7 @@ void TMainForm::WriteSettings(QSettings& Ini) {
 
 void TMainForm::CreateGraphicsEngine() {
   GraphicsEngine = CreateEngineByName(FGraphicsEngineName);
+  FZoomScale = 1;  // the settings hold the zoom in the widget's pixels
   const QString Kind = EngineKind(FGraphicsEngineName);
   for (QAction* A : FEngineActions) A->setChecked(A->data().toString() == Kind);
   QSettings Ini(SettingsFileName(), QSettings::IniFormat);
@@ -544,7 +546,7 @@ void TMainForm::RepaintView() {
 }
 
 void TMainForm::PaintBitmap() {
-  if (FImg.isNull() || FImg.size() != FView->size()) FImg = QImage(FView->size(), QImage::Format_RGB32);
+  if (FImg.isNull() || FImg.size() != ViewPixels()) FImg = QImage(ViewPixels(), QImage::Format_RGB32);
   if (FImg.isNull() || !GraphicsEngine) return;
   GraphicsEngine->SetBitmap(&FImg);
   GraphicsEngine->PaintScene(CurrentPuzzle.get());
@@ -554,7 +556,8 @@ void TMainForm::PaintBitmap() {
 void TMainForm::PaintView(QPainter& Painter) {
   PaintBitmap();
   if (FImg.isNull()) return;
-  Painter.drawImage(0, 0, FImg);
+  // One bitmap pixel to one screen pixel, whatever the device pixel ratio.
+  Painter.drawImage(QRect(QPoint(0, 0), FView->size()), FImg);
   ++FPaintCount;
 }
 
@@ -566,10 +569,23 @@ void TMainForm::ContourPass() {
   }
 }
 
+QSize TMainForm::ViewPixels() const {
+  const qreal Scale = FView->devicePixelRatioF();
+  return QSize(qRound(FView->width() * Scale), qRound(FView->height() * Scale));
+}
+
+void TMainForm::ApplyViewScale() {
+  const qreal Scale = FView->devicePixelRatioF();
+  if (!GraphicsEngine || Scale == FZoomScale) return;
+  GraphicsEngine->Zoom *= static_cast<TReal>(Scale / FZoomScale);
+  FZoomScale = Scale;
+}
+
 void TMainForm::ViewResized() {
   FImg = QImage();
   if (!GraphicsEngine) return;
   GraphicsEngine->d = 10.0L / 3.0L;
-  GraphicsEngine->Resize(FView->width(), FView->height());
+  GraphicsEngine->Resize(ViewPixels().width(), ViewPixels().height());
+  ApplyViewScale();
   if (FTipBar) FTipBar->FitToParent();
 }

@@ -135,6 +135,9 @@ class TMainForm : public QMainWindow {
 
   void PaintView(QPainter& Painter);
   void ViewResized();
+  // The engine's zoom counts screen pixels: it follows the device pixel ratio, so the puzzle keeps
+  // its size on the screen; the settings keep it in the widget's pixels.
+  void ApplyViewScale();
   void ViewWheel(int Delta);
   void pb3dMouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
   void pb3dMouseMove(TShiftState Shift, int X, int Y);
@@ -147,6 +150,9 @@ class TMainForm : public QMainWindow {
   // Frames shown on screen so far.
   int PaintCount() const { return FPaintCount; }
   const QImage& Bitmap() const { return FImg; }
+  // The view's size in the screen's pixels (its size times the device pixel ratio): the size of
+  // the bitmap, of the engine's picture and of the coordinates the mouse handlers take.
+  QSize ViewPixels() const;
 
   // --- Commands; Modifiers are the keys held at the click. Those that replace the puzzle or
   // the engine (open, reset, library navigation, dropped files, engine switch) wait for a
@@ -419,6 +425,8 @@ class TMainForm : public QMainWindow {
   TColorScheme FColorScheme = TColorScheme::System;
   TTipBar* FTipBar = nullptr;
   bool FWasMaximized = false;
+  // The device pixel ratio the engine's zoom is in now.
+  qreal FZoomScale = 1;
   std::unique_ptr<TInstanceSlot> FSlot;
   std::unique_ptr<TRecoveryJournal> FJournal;
   // The shown puzzle is the empty stand-in of a start where nothing loaded: not worth a save.

@@ -457,6 +457,7 @@ void TMainForm::CmdSelectEngine(const QString& EngineName) {
     for (QAction* A : FEngineActions) A->setChecked(A->data().toString() == Kind);
     GraphicsEngine.reset();
     GraphicsEngine = CreateEngineByName(EngineName);
+    FZoomScale = 1;
     FGraphicsEngineName = Kind;
     {
       QSettings Ini(SettingsFileName(), QSettings::IniFormat);

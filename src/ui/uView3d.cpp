@@ -13,6 +13,9 @@ TView3d::TView3d(TMainForm& Form, QWidget* Parent) : QWidget(Parent), FForm(Form
   setFocusPolicy(Qt::NoFocus);
 }
 
+// The form and the engine work in the bitmap's pixels, which are the screen's own.
+QPoint TView3d::DevicePoint(const QPointF& Position) const { return (Position * devicePixelRatioF()).toPoint(); }
+
 void TView3d::paintEvent(QPaintEvent*) {
   QPainter Painter(this);
   FForm.PaintView(Painter);
@@ -21,17 +24,17 @@ void TView3d::paintEvent(QPaintEvent*) {
 void TView3d::resizeEvent(QResizeEvent*) { FForm.ViewResized(); }
 
 void TView3d::mousePressEvent(QMouseEvent* Event) {
-  const QPoint P = Event->position().toPoint();
+  const QPoint P = DevicePoint(Event->position());
   FForm.pb3dMouseDown(Event->button(), ShiftStateOf(Event->buttons(), Event->modifiers()), P.x(), P.y());
 }
 
 void TView3d::mouseMoveEvent(QMouseEvent* Event) {
-  const QPoint P = Event->position().toPoint();
+  const QPoint P = DevicePoint(Event->position());
   FForm.pb3dMouseMove(ShiftStateOf(Event->buttons(), Event->modifiers()), P.x(), P.y());
 }
 
 void TView3d::mouseReleaseEvent(QMouseEvent* Event) {
-  const QPoint P = Event->position().toPoint();
+  const QPoint P = DevicePoint(Event->position());
   FForm.pb3dMouseUp(Event->button(), ShiftStateOf(Event->buttons(), Event->modifiers()), P.x(), P.y());
 }
 

@@ -1,5 +1,7 @@
 // TView3d: the widget of the 3D view. It shows the picture the main window has the engine draw
 // and hands every mouse, wheel and size event to the main window, which owns all their logic.
+// The picture has the screen's own pixels (the widget's size times the device pixel ratio), so
+// mouse positions are handed on in those pixels too.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +14,7 @@ class TView3d : public QWidget {
   TView3d(TMainForm& Form, QWidget* Parent);
 
  protected:
+  QPoint DevicePoint(const QPointF& Position) const;
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;

@@ -2,6 +2,7 @@
 // recent, the colour scheme, the Help menu and the tips of a first start.
 #include <QFile>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -178,4 +179,43 @@ TEST_F(MainFormTest, TheFirstStartShowsTipsThatCanBeClosedForGood) {
   ASSERT_NE(Form->TipBar(), nullptr);
   Finish();
   EXPECT_EQ(Start().TipBar(), nullptr);
+}
+
+// Run by the test below with the screen at twice the pixels (QT_SCALE_FACTOR=2).
+TEST_F(MainFormTest, HighDpiChildBody) {
+  if (qEnvironmentVariable("QUORVEX_HIDPI_CHILD") != "1") GTEST_SKIP() << "run by the test below as a child process";
+  TMainForm& F = Start();
+  ASSERT_EQ(F.View()->devicePixelRatioF(), 2.0);
+  F.RepaintView();
+  EXPECT_EQ(F.Bitmap().size(), F.View()->size() * 2);
+  EXPECT_EQ(F.ViewPixels(), F.View()->size() * 2);
+  EXPECT_NEAR(static_cast<double>(F.GraphicsEngine->Zoom), 480.0, 1e-6) << "the puzzle keeps its size on the screen";
+  // A sticker found in the bitmap's pixels, dragged at the matching point of the widget.
+  QPoint Device(-1, -1);
+  TPart* Picked = nullptr;
+  for (int y = F.Bitmap().height() / 2; y < F.Bitmap().height() && !Picked; y += 8)
+    for (int x = F.Bitmap().width() / 2; x < F.Bitmap().width() && !Picked; x += 8) {
+      F.GraphicsEngine->Select(F.CurrentPuzzle.get(), x, y);
+      if (TSelection::SelectedFace) Picked = TSelection::SelectedPart, Device = QPoint(x, y);
+    }
+  TSelection::Clear();
+  ASSERT_NE(Picked, nullptr);
+  const std::vector<TVector> Before = Picked->Vertices();
+  Drag(Device / 2, QPoint(100, 0), Qt::LeftButton);
+  EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 1);
+  EXPECT_FALSE(SameGeometry(Before, Picked->Vertices())) << "the layer under the mouse turned";
+}
+
+TEST_F(MainFormTest, TheViewDrawsAtTheScreensPixelRatio) {
+  QProcess Child;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert("QUORVEX_HIDPI_CHILD", "1");
+  Env.insert("QT_SCALE_FACTOR", "2");
+  Child.setProcessEnvironment(Env);
+  Child.setProcessChannelMode(QProcess::MergedChannels);
+  Child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MainFormTest.HighDpiChildBody"});
+  ASSERT_TRUE(Child.waitForFinished(120000));
+  const QString Out = QString::fromLocal8Bit(Child.readAll());
+  EXPECT_EQ(Child.exitCode(), 0) << Out.toStdString();
+  EXPECT_TRUE(Out.contains("[  PASSED  ] 1 test")) << Out.toStdString();
 }
