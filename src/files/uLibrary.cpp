@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "files/uFileAccess.h"
 #include "files/uStreamReadWrite.h"
 #include "files/uTexture.h"
 #include "files/uXmlReadWrite.h"
@@ -66,6 +67,15 @@ std::string LowerExtension(const std::string& FileName) {
 bool FileExists(const std::string& FileName) {
   std::error_code Ec;
   return fs::is_regular_file(FileName, Ec);
+}
+
+// The bytes of a saved state or cache; false when the file does not exist. A file that exists
+// but cannot be read raises with the system's reason.
+bool ReadStream(const std::string& FileName, TMemoryStream& Stream) {
+  int Error = 0;
+  if (Stream.LoadFromFile(FileName, &Error)) return true;
+  if (IsMissingFile(Error)) return false;
+  throw EQuorvexError(FileName + ": cannot be read: " + FileErrorText(Error));
 }
 
 // A modification time as a date-time value in local time.
@@ -223,7 +233,7 @@ bool TLibrary::PuzzleLoadHeaderFromFile(TPuzzle& Puzzle, const std::string& File
   const std::string Path = ResolveFileName(FileName);
   if (Extension == ".cub") {
     TMemoryStream Stream;
-    if (Stream.LoadFromFile(Path))
+    if (ReadStream(Path, Stream))
       TStreamReadWrite(Stream).PuzzleLoadHeaderFromStream(Puzzle);
     else
       Puzzle.ClearHeader();
@@ -242,7 +252,7 @@ bool TLibrary::PuzzleLoadFromFile(TPuzzle& Puzzle, const std::string& FileName) 
   bool Loaded = false;
   if (Extension == ".cub") {
     TMemoryStream Stream;
-    Loaded = Stream.LoadFromFile(Path) && TStreamReadWrite(Stream).PuzzleLoadFromStream(Puzzle);
+    Loaded = ReadStream(Path, Stream) && TStreamReadWrite(Stream).PuzzleLoadFromStream(Puzzle);
   } else if (Extension == ".xml") {
     Loaded = TXmlReadWrite::PuzzleLoadFromXmlFile(Puzzle, Path);
   }
@@ -253,7 +263,9 @@ bool TLibrary::PuzzleLoadFromFile(TPuzzle& Puzzle, const std::string& FileName) 
 void TLibrary::PuzzleSaveToStreamFile(TPuzzle& Puzzle, const std::string& FileName) {
   TMemoryStream Stream;
   TStreamReadWrite(Stream).PuzzleSaveToStream(Puzzle);
-  if (!Stream.SaveToFile(FileName)) throw EQuorvexError("Cannot create file \"" + FileName + "\"");
+  int Error = 0;
+  if (!Stream.SaveToFile(FileName, &Error))
+    throw EQuorvexError("Cannot create file \"" + FileName + "\": " + FileErrorText(Error));
 }
 
 // --- The program folder ---
@@ -357,7 +369,7 @@ void TLibrary::SetFilter(const std::string& Filter) {
 
 bool TLibrary::LoadFromBinaryFile(const std::string& FileName) {
   TMemoryStream Stream;
-  if (!Stream.LoadFromFile(FileName)) return false;
+  if (!ReadStream(FileName, Stream)) return false;
   TStreamReadWrite(Stream).LibraryLoadFromStream(*this);
   return true;
 }

@@ -99,14 +99,17 @@ class TLibrary {
   static const TPuzzleClass& GetPuzzleClassByName(const std::string& ClassName);
   // By the lower-case extension: ".cub" reads the header of a saved state when the file exists
   // (the header is cleared when it does not), ".xml" the header of a definition. True for these
-  // two extensions whether or not a header was read, false for any other.
+  // two extensions whether or not a header was read, false for any other. A file that exists but
+  // cannot be read raises "<file>: cannot be read: <reason>".
   static bool PuzzleLoadHeaderFromFile(TPuzzle& Puzzle, const std::string& FileName);
   // Loads a saved state (".cub") or a definition (".xml") into a fresh puzzle of the right
   // class, then the images of its textures; a texture whose file is missing is logged. False for
-  // a missing file, another format version, a document that cannot be read or another
-  // extension; errors in the file's contents are raised.
+  // a missing file, another format version, a definition without a header or another
+  // extension; a file that exists but cannot be read (no permission, a folder, a device) raises
+  // "<file>: cannot be read: <reason>", and errors in the file's contents are raised.
   static bool PuzzleLoadFromFile(TPuzzle& Puzzle, const std::string& FileName);
-  // Writes the saved state; raises when the file cannot be written (the old file is then kept).
+  // Writes the saved state; raises "Cannot create file "<file>": <reason>" when the file cannot
+  // be written (the old file is then kept).
   static void PuzzleSaveToStreamFile(TPuzzle& Puzzle, const std::string& FileName);
 
   // --- The program folder ---
@@ -159,8 +162,8 @@ class TLibrary {
   const std::string& Filter() const { return fFilter; }
   const std::vector<std::unique_ptr<TLibraryClassItem>>& LibraryClasses() const { return fLibraryClasses; }
 
-  // Reads a cache file into this library; false when the file does not exist or cannot be
-  // read. A cache of another version adds nothing; a damaged one raises.
+  // Reads a cache file into this library; false when the file does not exist. A cache of another
+  // version adds nothing; a damaged or unreadable one raises.
   bool LoadFromBinaryFile(const std::string& FileName);
   // Writes this library as a cache file; false when it cannot be written.
   bool SaveToBinaryFile(const std::string& FileName) const;

@@ -54,12 +54,12 @@ class TMemoryStream {
   // The next Count bytes, checked like Read, consumed.
   std::string_view Take(size_t Count);
 
-  // Replaces the contents with the file's bytes and rewinds; false when it cannot be read.
-  bool LoadFromFile(const std::string& FileName);
-  // Writes the whole buffer to a temporary file in the target's folder and renames it over the
-  // target, so a crash never leaves half a file. False when either step fails (the target is
-  // then untouched).
-  bool SaveToFile(const std::string& FileName) const;
+  // Replaces the contents with the file's bytes and rewinds; false when it cannot be read, with
+  // the reason in *Error when given (ReadWholeFile's).
+  bool LoadFromFile(const std::string& FileName, int* Error = nullptr);
+  // Replaces the file with the whole buffer through ReplaceFile, so a crash never leaves half a
+  // file. False when that fails (the target is then untouched), with the reason in *Error.
+  bool SaveToFile(const std::string& FileName, int* Error = nullptr) const;
 
  private:
   std::string FBytes;

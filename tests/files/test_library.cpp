@@ -2,6 +2,9 @@
 // cache file, and loading and saving puzzle files by their extension.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -297,11 +300,40 @@ TEST_F(LibraryTest, LoadFromFileRefusesWhatItCannotRead) {
   EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleLoadFromFile(Damaged, Dir.Path() + "cut.cub"); }), "Read from stream error");
 }
 
+// A file that exists but cannot be read is an error with the system's reason, never taken for
+// a missing file or a document of another version.
+TEST_F(LibraryTest, UnreadableFilesRaiseWithTheReason) {
+  TTempDir Dir;
+  std::filesystem::create_directory(Dir.Path() + "folder.cub");
+  std::filesystem::create_directory(Dir.Path() + "folder.xml");
+  ASSERT_EQ(::mkfifo((Dir.Path() + "pipe.cub").c_str(), 0600), 0);
+  const struct {
+    const char* Name;
+    const char* Reason;
+  } Cases[] = {{"folder.cub", "Is a directory"}, {"folder.xml", "Is a directory"}, {"pipe.cub", "not a regular file"}};
+  for (const auto& C : Cases) {
+    const std::string File = Dir.Path() + C.Name;
+    const std::string Want = File + ": cannot be read: " + C.Reason;
+    TPuzzle Puzzle;
+    EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleLoadFromFile(Puzzle, File); }), Want);
+    EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleLoadHeaderFromFile(Puzzle, File); }), Want);
+  }
+}
+
+TEST_F(LibraryTest, AFileWithoutReadPermissionRaisesPermissionDenied) {
+  TTempDir Dir;
+  const std::string File = Dir.Write("locked.cub", SavePuzzleBytes(*MakeCube(2)));
+  ASSERT_EQ(::chmod(File.c_str(), 0), 0);
+  if (::access(File.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads files without read permission";
+  TPuzzle Puzzle;
+  EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleLoadFromFile(Puzzle, File); }), File + ": cannot be read: Permission denied");
+}
+
 TEST_F(LibraryTest, SavingFailsLoudlyAndLeavesNothingBehind) {
   TTempDir Dir;
   auto Cube = MakeCube(2);
   EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleSaveToStreamFile(*Cube, Dir.Path() + "missing/state.cub"); }),
-            "Cannot create file \"" + Dir.Path() + "missing/state.cub\"");
+            "Cannot create file \"" + Dir.Path() + "missing/state.cub\": No such file or directory");
   // A folder in the way of the rename: the folder stays and no temporary file is left.
   std::filesystem::create_directory(Dir.Path() + "state.cub");
   EXPECT_NE(ErrorOf([&] { TLibrary::PuzzleSaveToStreamFile(*Cube, Dir.Path() + "state.cub"); }), "");
