@@ -49,11 +49,6 @@ bool SameTextAscii(const std::string& A, const std::string& B) {
   return A.size() == B.size() && LowerAscii(A) == LowerAscii(B);
 }
 
-std::string Slashed(std::string Name) {
-  std::replace(Name.begin(), Name.end(), '\\', '/');
-  return Name;
-}
-
 std::string WithSlash(std::string Dir) {
   if (Dir.empty()) return "./";
   if (Dir.back() != '/') Dir += '/';
@@ -61,12 +56,7 @@ std::string WithSlash(std::string Dir) {
 }
 
 std::string LowerExtension(const std::string& FileName) {
-  return LowerAscii(fs::path(Slashed(FileName)).extension().string());
-}
-
-bool FileExists(const std::string& FileName) {
-  std::error_code Ec;
-  return fs::is_regular_file(FileName, Ec);
+  return LowerAscii(fs::path(FileName).extension().string());
 }
 
 // The bytes of a saved state or cache; false when the file does not exist. A file that exists
@@ -279,10 +269,8 @@ const std::string& TLibrary::ProgramDir() {
 void TLibrary::SetProgramDir(const std::string& Dir) { ProgramDirSetting() = Dir.empty() ? "" : WithSlash(Dir); }
 
 std::string TLibrary::ResolveFileName(const std::string& FileName) {
-  const std::string Name = Slashed(FileName);
-  if (Name.empty() || Name[0] == '/') return Name;
-  const std::string InProgramDir = ProgramDir() + Name;
-  return FileExists(InProgramDir) ? InProgramDir : Name;
+  const std::string Found = TUtils::FindFile(FileName, {ProgramDir(), ""});
+  return Found.empty() ? FileName : Found;
 }
 
 std::string TLibrary::WritableDir(const std::string& ProgramDir) {

@@ -118,8 +118,9 @@ class TLibrary {
   static const std::string& ProgramDir();
   // "" restores the default.
   static void SetProgramDir(const std::string& Dir);
-  // Backslashes become "/"; a relative name that exists in the program folder is taken from
-  // there, any other name is left as it is.
+  // The file FileName names (TUtils::FindFile): a relative name is looked for in the program
+  // folder, then in the current one, as written and then with backslashes read as separators.
+  // A name found nowhere is left as it is.
   static std::string ResolveFileName(const std::string& FileName);
   // Where files written beside the program go: the program folder when it is writable, else
   // "$XDG_CONFIG_HOME/quorvex/" (or "~/.config/quorvex/"), created when missing.

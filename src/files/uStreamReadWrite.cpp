@@ -559,7 +559,6 @@ bool TStreamReadWrite::LibraryLoadFromStream(TLibrary& Library) {
     auto Item = std::make_unique<TLibraryItem>();
     Item->PuzzleClass = &TLibrary::GetPuzzleClassByName(ReadString());
     for (std::string* Text : {&Item->Name, &Item->Aliases, &Item->MenuString, &Item->FileName}) *Text = ReadString();
-    std::replace(Item->FileName.begin(), Item->FileName.end(), '\\', '/');
     Item->FileAge = static_cast<double>(ReadReal());
     Item->FileSize = ReadInt();
     for (std::string* Text : {&Item->Inventor, &Item->Programmer, &Item->Added, &Item->Link}) *Text = ReadString();

@@ -127,7 +127,8 @@ class TStreamReadWrite {
   // another version.
   bool PuzzleLoadHeaderFromStream(TPuzzle& Puzzle);
   void LibrarySaveToStream(const TLibrary& Library);
-  // Appends the cached entries; a stream of another version adds nothing and gives false.
+  // Appends the cached entries, their names as stored; a stream of another version adds
+  // nothing and gives false.
   bool LibraryLoadFromStream(TLibrary& Library);
 
   TMemoryStream& FStream;

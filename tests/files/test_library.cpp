@@ -222,11 +222,13 @@ TEST_F(LibraryTest, CacheOfAnotherVersionOrMissingAddsNothing) {
   EXPECT_FALSE(Library.LoadFromBinaryFile(Dir.Path() + "none.cache"));
   EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("old.cache", Entry(23, "TPuzzle", "a.xml"))));
   EXPECT_EQ(Library.Count(), 0);
-  // An unknown class gives TPuzzle; backslashes of stored names become "/".
-  EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("new.cache", Entry(24, "TGone", "Puzzles\\Sub\\a.xml"))));
+  // An unknown class gives TPuzzle; names are kept as stored, since a backslash may be part of a
+  // file's name (an entry stored with backslashes as separators only fails to match the scan,
+  // which reads that file's header again).
+  EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("new.cache", Entry(24, "TGone", "Puzzles/Sub/a\\b.xml"))));
   ASSERT_EQ(Library.Count(), 1);
   EXPECT_EQ(Library.Get(0)->ClassName(), "TPuzzle");
-  EXPECT_EQ(Library.Get(0)->FileName, "Puzzles/Sub/a.xml");
+  EXPECT_EQ(Library.Get(0)->FileName, "Puzzles/Sub/a\\b.xml");
   const std::string Cut = Entry(24, "TPuzzle", "a.xml");
   EXPECT_EQ(ErrorOf([&] { Library.LoadFromBinaryFile(Dir.Write("cut.cache", Cut.substr(0, Cut.size() - 2))); }),
             "Read from stream error");
@@ -262,7 +264,8 @@ TEST_F(LibraryTest, SavedStateFileLoadsWithItsTextures) {
   Dir.Write("Textures/logo.vec", "");
   auto Cube = MakeCube(2);
   Cube->Header.FileName = "Puzzles/cube2.xml";
-  for (const char* Name : {"Textures/logo.vec", "Textures/gone.vec"}) {
+  // The third name was stored by an older version, with a backslash as separator.
+  for (const char* Name : {"Textures/logo.vec", "Textures/gone.vec", "Textures\\logo.vec"}) {
     auto Texture = std::make_unique<TTexture>();
     Texture->Name = Name;
     Texture->FileName = Name;
@@ -276,9 +279,10 @@ TEST_F(LibraryTest, SavedStateFileLoadsWithItsTextures) {
   ASSERT_TRUE(TLibrary::PuzzleLoadFromFile(Loaded, "state.cub"));  // relative to the program folder
   EXPECT_EQ(AllVertices(Loaded), AllVertices(*Cube));
   EXPECT_EQ(Loaded.UndoCount(), 1);
-  ASSERT_EQ(Loaded.FTextures.size(), 2u);
+  ASSERT_EQ(Loaded.FTextures.size(), 3u);
   EXPECT_NE(Loaded.FTextures[0]->VectorImage, nullptr);
   EXPECT_EQ(Loaded.FTextures[1]->VectorImage, nullptr);
+  EXPECT_NE(Loaded.FTextures[2]->VectorImage, nullptr);
   EXPECT_EQ(Log, (Names_t{"TLibrary.PuzzleLoadFromFile error: File Textures/gone.vec not found"}));
 }
 
@@ -327,6 +331,28 @@ TEST_F(LibraryTest, AFileWithoutReadPermissionRaisesPermissionDenied) {
   if (::access(File.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads files without read permission";
   TPuzzle Puzzle;
   EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleLoadFromFile(Puzzle, File); }), File + ": cannot be read: Permission denied");
+}
+
+// Names are looked for as written first, then with backslashes read as the separators older
+// versions stored; in the program folder first, then as they are.
+TEST_F(LibraryTest, ResolveFileNameTriesTheNameAsWrittenFirst) {
+  TTempDir Dir;
+  TLibrary::SetProgramDir(Dir.Path());
+  Dir.Write("Puzzles/a.xml", "separated");
+  Dir.Write("Puzzles\\a.xml", "one name");
+  Dir.Write("Puzzles/b.xml", "separated");
+  const struct {
+    std::string Name, Want;
+  } Cases[] = {
+      {"Puzzles\\a.xml", Dir.Path() + "Puzzles\\a.xml"},
+      {"Puzzles/a.xml", Dir.Path() + "Puzzles/a.xml"},
+      {"Puzzles\\b.xml", Dir.Path() + "Puzzles/b.xml"},
+      {Dir.Path() + "Puzzles\\b.xml", Dir.Path() + "Puzzles/b.xml"},
+      {Dir.Path() + "Puzzles\\a.xml", Dir.Path() + "Puzzles\\a.xml"},
+      {"Puzzles\\missing.xml", "Puzzles\\missing.xml"},
+      {"", ""},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(TLibrary::ResolveFileName(C.Name), C.Want) << C.Name;
 }
 
 TEST_F(LibraryTest, SavingFailsLoudlyAndLeavesNothingBehind) {

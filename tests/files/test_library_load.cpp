@@ -182,6 +182,20 @@ TEST_F(LibraryLoadTest, UnusableCacheIsReadAgainAndReplaced) {
   EXPECT_EQ(Names(Load()), (TNames{"Stale"}));
 }
 
+// A backslash is an ordinary character of a file name: the document enters the library under its
+// name, the cache keeps that name (a second start reads no header) and the file opens by it.
+TEST_F(LibraryLoadTest, ABackslashIsPartOfAFileName) {
+  WriteDefinition("Puzzles/back\\slash.xml", "Backslash");
+  EXPECT_EQ(Files(Load()), (TNames{"Puzzles/back\\slash.xml"}));
+  const ino_t Written = CacheInode();
+  EXPECT_EQ(Names(Load()), (TNames{"Backslash"}));
+  EXPECT_EQ(CacheInode(), Written) << "the cached entry matches the file";
+  TPuzzle Puzzle;
+  ASSERT_TRUE(TLibrary::PuzzleLoadFromFile(Puzzle, "Puzzles/back\\slash.xml"));
+  EXPECT_EQ(Puzzle.Header.Name, "Backslash");
+  EXPECT_EQ(Puzzle.Header.FileName, Dir.Path() + "Puzzles/back\\slash.xml");
+}
+
 TEST_F(LibraryLoadTest, CacheGoesToTheConfigFolderWhenTheProgramFolderIsNotWritable) {
   const char* Old = std::getenv("XDG_CONFIG_HOME");
   const std::string Saved = Old ? Old : "";
