@@ -26,6 +26,8 @@ std::unique_ptr<TLibrary> GlobalLibrary;
 namespace {
 
 const char* const kCacheName = "Puzzles.cache";
+// Added to the cache's name for the copy of a damaged cache.
+const char* const kDamagedSuffix = ".bad";
 // Scanned in this order.
 const char* const kLibraryFolders[] = {"Puzzles", "new"};
 const char* const kCheckFileAgeSwitch = "-checkfileage";
@@ -368,6 +370,36 @@ bool TLibrary::SaveToBinaryFile(const std::string& FileName) const {
   return Stream.SaveToFile(FileName);
 }
 
+namespace {
+
+// Reads the cache of the library into Cache; false when it must be written anew whatever the
+// scan finds. A damaged cache is as good as none (every header is read again), but it may be
+// the trace of a fault the user wants to see: it is kept beside as "Puzzles.cache.bad" and
+// named in one warning. Its bytes are copied rather than the file renamed, so that a program
+// scanning at the same time and already done cannot lose its fresh cache to the rename.
+bool ReadCache(const std::string& CacheName, TLibrary& Cache) {
+  TMemoryStream Stream;
+  int Error = 0;
+  if (!Stream.LoadFromFile(CacheName, &Error)) {
+    if (IsMissingFile(Error)) return true;
+    TUtils::LogWarning(CacheName + ": cannot be read: " + FileErrorText(Error) + "; every puzzle header is read again");
+    return false;
+  }
+  try {
+    TStreamReadWrite(Stream).LibraryLoadFromStream(Cache);
+    return true;
+  } catch (const EQuorvexError& E) {
+    Cache.Clear();
+    const std::string Bad = CacheName + kDamagedSuffix;
+    const std::string Kept = Stream.SaveToFile(Bad, &Error) ? "kept as " + Bad
+                                                            : "cannot keep it as " + Bad + ": " + FileErrorText(Error);
+    TUtils::LogWarning(CacheName + ": damaged (" + E.what() + "), " + Kept + "; every puzzle header is read again");
+    return false;
+  }
+}
+
+}  // namespace
+
 void TLibrary::Load(const std::vector<std::string>& Args) {
   const bool CheckFileAge = std::any_of(Args.begin(), Args.end(),
                                         [](const std::string& Arg) { return LowerAscii(Arg) == kCheckFileAgeSwitch; });
@@ -375,13 +407,8 @@ void TLibrary::Load(const std::vector<std::string>& Args) {
   const std::string CacheName = CacheFileName(Dir);
   const std::vector<TFoundFile> Found = ScanLibraryFolders(Dir);
 
-  // A damaged cache is as good as none: every header is read again and a new cache written.
   TLibrary Cache;
-  try {
-    Cache.LoadFromBinaryFile(CacheName);
-  } catch (const EQuorvexError&) {
-    Cache.FItems.clear();
-  }
+  bool Changed = !ReadCache(CacheName, Cache);
   // Names are compared exactly: this file system tells "a.xml" from "A.xml". Of several
   // entries with one name only the first counts.
   std::map<std::string, const TLibraryItem*> CacheIndex;
@@ -389,7 +416,6 @@ void TLibrary::Load(const std::vector<std::string>& Args) {
 
   FItems.clear();
   fFilteredItems.clear();
-  bool Changed = false;
   TPuzzle HeaderPuzzle;
   for (const TFoundFile& File : Found) {
     const auto Cached = CacheIndex.find(File.RelName);

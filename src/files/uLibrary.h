@@ -136,7 +136,11 @@ class TLibrary {
 
   // Rebuilds the entries from the files of the program folder, reusing the cache for unchanged
   // files and rewriting it when anything changed. Args are the command-line arguments: with
-  // "-checkfileage" a cached file whose modification time changed is read again too.
+  // "-checkfileage" a cached file whose modification time changed is read again too. A damaged
+  // cache counts as none: it is copied to "Puzzles.cache.bad" beside it, one warning names it
+  // (TUtils::LogWarning), every header is read again and a new cache written. The cache is
+  // replaced through ReplaceFile, so programs loading the same folder at once never leave a
+  // damaged one.
   void Load(const std::vector<std::string>& Args = {});
   // Empties the filtered list, the registry and the entries.
   void Clear();

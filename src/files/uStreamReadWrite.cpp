@@ -45,6 +45,9 @@ constexpr size_t kSolvedStateMinBytes = kIntBytes;
 constexpr size_t kFacePropertiesBytes = 2 * kVectorBytes + kIntBytes;
 constexpr size_t kLibraryItemMinBytes = 9 * kStringMinBytes + kRealBytes + kIntBytes;
 
+// The cache reader takes a version above this for damage rather than another release's cache.
+constexpr int32_t kHighestPlausibleVersion = 1000;
+
 [[noreturn]] void Fail() { throw EQuorvexError(kReadFromStreamError); }
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -553,7 +556,13 @@ void TStreamReadWrite::LibrarySaveToStream(const TLibrary& Library) {
 }
 
 bool TStreamReadWrite::LibraryLoadFromStream(TLibrary& Library) {
-  if (ReadInt() != kStreamFormatVersion) return false;
+  const int32_t Version = ReadInt();
+  if (Version != kStreamFormatVersion) {
+    // Versions count up by one with each change of the format: a value far above ours, or not
+    // positive, was never written as a version and means a damaged file.
+    if (Version < 1 || Version > kHighestPlausibleVersion) Fail();
+    return false;
+  }
   const int32_t Count = ReadCount(kLibraryItemMinBytes);
   for (int32_t i = 0; i < Count; ++i) {
     auto Item = std::make_unique<TLibraryItem>();
@@ -561,8 +570,11 @@ bool TStreamReadWrite::LibraryLoadFromStream(TLibrary& Library) {
     for (std::string* Text : {&Item->Name, &Item->Aliases, &Item->MenuString, &Item->FileName}) *Text = ReadString();
     Item->FileAge = static_cast<double>(ReadReal());
     Item->FileSize = ReadInt();
+    if (!std::isfinite(Item->FileAge) || Item->FileSize < 0) Fail();
     for (std::string* Text : {&Item->Inventor, &Item->Programmer, &Item->Added, &Item->Link}) *Text = ReadString();
     Library.Add(std::move(Item));
   }
+  // The writer puts nothing after the last entry.
+  if (FStream.Remaining() != 0) Fail();
   return true;
 }

@@ -127,8 +127,10 @@ class TStreamReadWrite {
   // another version.
   bool PuzzleLoadHeaderFromStream(TPuzzle& Puzzle);
   void LibrarySaveToStream(const TLibrary& Library);
-  // Appends the cached entries, their names as stored; a stream of another version adds
-  // nothing and gives false.
+  // Appends the cached entries; a stream of another version adds nothing and gives false. Names
+  // are kept as stored. Besides short or impossible counts, a version that no release can have
+  // written (not from 1 to 1000), a file age that is not a number, a negative file size and bytes
+  // after the last entry raise "Read from stream error".
   bool LibraryLoadFromStream(TLibrary& Library);
 
   TMemoryStream& FStream;
