@@ -1,16 +1,25 @@
 // quorvex-cli end to end: each subcommand on fixture documents, with its exit code.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "geometry/uUtils.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -21,27 +30,67 @@ struct TRun {
   std::string Out;  // stdout and stderr together
 };
 
-std::string Quote(const std::string& S) {
-  std::string Q = "'";
-  for (char C : S) Q += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  return Q + "'";
-}
+// One run of the tool, started with an argument list (no shell between), its standard output
+// and error read from one pipe.
+class TCliProcess {
+ public:
+  explicit TCliProcess(const std::vector<std::string>& Args) {
+    const std::string Program = TUtils::GetStartDir() + "quorvex-cli";
+    std::vector<std::string> Words{Program};
+    Words.insert(Words.end(), Args.begin(), Args.end());
+    std::vector<char*> Argv;
+    for (std::string& W : Words) Argv.push_back(W.data());
+    Argv.push_back(nullptr);
+    int Pipe[2];
+    if (::pipe2(Pipe, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 2);
+    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+    if (posix_spawn(&FPid, Program.c_str(), &Actions, nullptr, Argv.data(), environ) != 0) FPid = -1;
+    posix_spawn_file_actions_destroy(&Actions);
+    ::close(Pipe[1]);
+    FOut = Pipe[0];
+  }
+  TCliProcess(const TCliProcess&) = delete;
+  TCliProcess& operator=(const TCliProcess&) = delete;
+  ~TCliProcess() {
+    if (FOut >= 0) ::close(FOut);
+  }
 
-// The tool is a separate program under test; it is started with fixed, quoted arguments.
-TRun Cli(const std::vector<std::string>& Args) {
-  std::string Command = Quote(TUtils::GetStartDir() + "quorvex-cli");
-  for (const auto& A : Args) Command += " " + Quote(A);
-  Command += " 2>&1";
-  TRun R;
-  FILE* P = popen(Command.c_str(), "r");
-  if (!P) return R;
-  std::array<char, 4096> Buf;
-  size_t N;
-  while ((N = fread(Buf.data(), 1, Buf.size(), P)) > 0) R.Out.append(Buf.data(), N);
-  const int Status = pclose(P);
-  R.Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return R;
-}
+  // Reads until the tool ends; a run longer than Limit is killed and reported with code -1.
+  TRun Wait(std::chrono::seconds Limit = std::chrono::seconds(120)) {
+    TRun R;
+    if (FPid <= 0) return R;
+    const auto Deadline = std::chrono::steady_clock::now() + Limit;
+    std::array<char, 4096> Buf;
+    bool TimedOut = false;
+    for (;;) {
+      const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+      pollfd P{FOut, POLLIN, 0};
+      if (Left.count() <= 0 || ::poll(&P, 1, static_cast<int>(Left.count())) == 0) {
+        TimedOut = true;
+        break;
+      }
+      const ssize_t N = ::read(FOut, Buf.data(), Buf.size());
+      if (N <= 0) break;
+      R.Out.append(Buf.data(), static_cast<size_t>(N));
+    }
+    if (TimedOut) ::kill(FPid, SIGKILL);
+    int Status = 0;
+    ::waitpid(FPid, &Status, 0);
+    R.Code = !TimedOut && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    if (TimedOut) R.Out += "\n[killed: ran longer than the limit]";
+    return R;
+  }
+
+ private:
+  pid_t FPid = -1;
+  int FOut = -1;
+};
+
+TRun Cli(const std::vector<std::string>& Args) { return TCliProcess(Args).Wait(); }
 
 std::string Fixture(const std::string& Name) { return std::string(QUORVEX_FIXTURES_DIR) + "/" + Name; }
 
@@ -206,3 +255,4 @@ TEST_F(CliTest, UsageErrors) {
   EXPECT_NE(Help.Out.find("undo-to-mark"), std::string::npos);
   EXPECT_EQ(Cli({"--version"}).Code, 0);
 }
+
