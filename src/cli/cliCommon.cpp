@@ -10,10 +10,12 @@
 #include "files/uLibrary.h"
 #include "files/uXmlReadWrite.h"
 #include "geometry/uErrors.h"
+#include "geometry/uUtils.h"
 #include "model/uPart.h"
 #include "model/uPuzzle.h"
 #include "model/uSolvedChecker.h"
 #include "puzzles/uPuzzleClasses.h"
+#include "script/uScript.h"
 
 namespace cli {
 
@@ -37,17 +39,19 @@ bool TArgs::Flag(const std::string& Name) {
 std::string TArgs::Option(const std::string& Name, const std::string& Default) {
   const std::string Key = "--" + Name;
   for (size_t i = 0; i < FArgs.size(); ++i) {
+    std::string Value;
     if (FArgs[i] == Key) {
       if (i + 1 >= FArgs.size()) throw TUsageError{Key + " needs a value"};
-      std::string Value = FArgs[i + 1];
+      Value = FArgs[i + 1];
       FArgs.erase(FArgs.begin() + static_cast<long>(i), FArgs.begin() + static_cast<long>(i) + 2);
-      return Value;
-    }
-    if (FArgs[i].rfind(Key + "=", 0) == 0) {
-      std::string Value = FArgs[i].substr(Key.size() + 1);
+    } else if (FArgs[i].rfind(Key + "=", 0) == 0) {
+      Value = FArgs[i].substr(Key.size() + 1);
       FArgs.erase(FArgs.begin() + static_cast<long>(i));
-      return Value;
+    } else {
+      continue;
     }
+    if (Value.empty()) throw TUsageError{Key + " needs a value"};
+    return Value;
   }
   return Default;
 }
@@ -103,20 +107,66 @@ std::string JsonNumber(double V) {
   return std::string(Buf, R.ptr);
 }
 
+void ApplySeed(TArgs& Args) {
+  if (!Args.Has("seed")) return;
+  const std::string Text = Args.Option("seed");
+  uint32_t Seed = 0;
+  const char* End = Text.data() + Text.size();
+  const auto R = std::from_chars(Text.data(), End, Seed);
+  // from_chars takes no sign and no blank, and refuses a value beyond 32 bits.
+  if (R.ec != std::errc() || R.ptr != End)
+    throw TUsageError{"--seed must be a whole number from 0 to 4294967295: " + Text};
+  TUtils::SetRandomSeed(Seed);
+}
+
+int32_t ParseCount(const std::string& Text, const std::string& What) {
+  int32_t N = 0;
+  const char* End = Text.data() + Text.size();
+  const auto R = std::from_chars(Text.data(), End, N);
+  if (R.ec != std::errc() || R.ptr != End || N < 0 || Text[0] == '-')
+    throw TUsageError{What + " must be a whole number from 0 to 2147483647: " + Text};
+  return N;
+}
+
+double ParseNumber(const std::string& Text, const std::string& What) {
+  char* End = nullptr;
+  const double V = std::strtod(Text.c_str(), &End);
+  if (Text.empty() || *End != 0 || !std::isfinite(V)) throw TUsageError{What + " must be a finite number: " + Text};
+  return V;
+}
+
+void ResetScript() {
+  TScript& Script = SharedScript();
+  Script.ClearVars();
+  Script.ClearProcs();
+  Script.DefineConsts();
+  Script.DisableInteractiveFunctions();
+}
+
+double EvaluateExpression(const std::string& Text) {
+  ResetScript();
+  const double Value = EvaluateNumber(std::string_view(Text), 0);
+  if (!std::isfinite(Value))
+    throw EQuorvexError("'" + Text + "' gives " + (std::isnan(Value) ? "no number" : "an infinite value"));
+  return Value;
+}
+
 void EnsureRegistered() { RegisterPuzzleClasses(); }
 
-std::unique_ptr<TPuzzle> LoadPuzzle(const std::string& FileName) {
+std::unique_ptr<TPuzzle> LoadPuzzle(const std::string& Name) {
   EnsureRegistered();
-  const std::string Ext = LowerExtension(FileName);
-  if (Ext != ".xml" && Ext != ".cub") throw EQuorvexError(FileName + ": not a puzzle file (.xml or .cub)");
+  const std::string Ext = LowerExtension(Name);
+  if (Ext != ".xml" && Ext != ".cub") throw EQuorvexError(Name + ": not a puzzle file (.xml or .cub)");
   std::error_code Ec;
-  if (!std::filesystem::is_regular_file(FileName, Ec)) throw EQuorvexError(FileName + ": file not found");
+  if (!std::filesystem::exists(Name, Ec)) throw EQuorvexError(Name + ": file not found");
+  // Absolute, so that the library does not look for it in the program folder first.
+  const std::string FileName = Name.empty() || Name[0] == '/' ? Name : std::filesystem::absolute(Name, Ec).string();
   TPuzzle Probe;
   TLibrary::PuzzleLoadHeaderFromFile(Probe, FileName);
   const TPuzzleClass& Class = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString);
   std::unique_ptr<TPuzzle> Puzzle = Class.Create();
   if (!TLibrary::PuzzleLoadFromFile(*Puzzle, FileName))
-    throw EQuorvexError(FileName + ": cannot be read (wrong format version or no readable header)");
+    throw EQuorvexError(Name + ": cannot be read (wrong format version or no readable header)");
   Puzzle->AfterLoadEvent();
   return Puzzle;
 }

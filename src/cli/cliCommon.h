@@ -29,7 +29,8 @@ class TArgs {
   explicit TArgs(std::vector<std::string> Args) : FArgs(std::move(Args)) {}
   // Removes "--Name" and tells whether it was there.
   bool Flag(const std::string& Name);
-  // Removes "--Name VALUE" (or "--Name=VALUE") and returns VALUE, or Default when absent.
+  // Removes "--Name VALUE" (or "--Name=VALUE") and returns VALUE, or Default when absent. A
+  // missing or empty VALUE is a usage error: "--seed=" must not pass for no seed at all.
   std::string Option(const std::string& Name, const std::string& Default = "");
   bool Has(const std::string& Name) const;
   // Removes "-X VALUE" (a one-letter option) and returns VALUE, or Default when absent.
@@ -45,11 +46,27 @@ class TArgs {
 std::string JsonString(const std::string& S);
 std::string JsonNumber(double V);
 
+// Takes "--seed N" out of Args and seeds the program's generator with it. N is a decimal number
+// from 0 to 4294967295, exactly: anything else is a usage error, never a seed of its own.
+void ApplySeed(TArgs& Args);
+// A whole number from 0 to 2147483647 in plain decimal digits, else a usage error naming What.
+int32_t ParseCount(const std::string& Text, const std::string& What);
+// A finite number, else a usage error naming What.
+double ParseNumber(const std::string& Text, const std::string& What);
+// Empties the shared interpreter down to the script's built-in constants, interactive functions
+// off: there is no user to answer a dialog.
+void ResetScript();
+// The value of a script expression, with the script's built-in constants ("pi") and nothing
+// else defined, whatever was loaded before: a step means the same for every file. A value that
+// is not a finite number raises.
+double EvaluateExpression(const std::string& Text);
+
 // Registers the puzzle classes once.
 void EnsureRegistered();
 // Loads FileName (".xml" or ".cub") into a new puzzle of the class its header names, then runs
-// the puzzle's after-load set-up. Raises EQuorvexError with a message naming the file when the
-// file is missing, of another kind, or cannot be read.
+// the puzzle's after-load set-up. A relative name is taken from the current folder, as a shell
+// user means it. Raises EQuorvexError with a message naming the file when the file is missing,
+// of another kind, or cannot be read (with the system's reason).
 std::unique_ptr<TPuzzle> LoadPuzzle(const std::string& FileName);
 // Writes by extension: ".cub" a saved state, ".xml" a definition. Raises on another extension.
 void SavePuzzle(TPuzzle& Puzzle, const std::string& FileName);

@@ -1,10 +1,12 @@
 // library [--dir D] [--filter TEXT] [--sort MODE] [--json]: scans a program folder as the program
 // does at start-up (cache included) and lists the entries.
+#include <filesystem>
 #include <map>
 #include <ostream>
 
 #include "cli/cliCommon.h"
 #include "files/uLibrary.h"
+#include "geometry/uErrors.h"
 
 namespace cli {
 
@@ -21,6 +23,18 @@ TSortType SortMode(const std::string& Text) {
   return It->second;
 }
 
+// A program folder named on the command line must exist and hold a library folder: a mistyped
+// name would otherwise list nothing and succeed (and, not being writable, send the cache to
+// the user's config folder).
+void CheckProgramDir(const std::string& Dir) {
+  namespace fs = std::filesystem;
+  std::error_code Ec;
+  if (!fs::exists(Dir, Ec)) throw EQuorvexError(Dir + ": no such folder");
+  if (!fs::is_directory(Dir, Ec)) throw EQuorvexError(Dir + ": not a folder");
+  if (!fs::is_directory(fs::path(Dir) / "Puzzles", Ec) && !fs::is_directory(fs::path(Dir) / "new", Ec))
+    throw EQuorvexError(Dir + ": holds neither a \"Puzzles\" nor a \"new\" folder");
+}
+
 }  // namespace
 
 int RunLibrary(TArgs Args, std::ostream& Out) {
@@ -31,7 +45,10 @@ int RunLibrary(TArgs Args, std::ostream& Out) {
   const std::string Sort = Args.Option("sort");
   if (!Args.Positionals().empty()) throw TUsageError{"library takes no positional arguments"};
   EnsureRegistered();
-  if (!Dir.empty()) TLibrary::SetProgramDir(Dir);
+  if (!Dir.empty()) {
+    CheckProgramDir(Dir);
+    TLibrary::SetProgramDir(Dir);
+  }
   TLibrary& Library = *GlobalLibrary;
   Library.Load(CheckAge ? std::vector<std::string>{"-checkfileage"} : std::vector<std::string>{});
   if (!Sort.empty()) Library.Sort(SortMode(Sort));

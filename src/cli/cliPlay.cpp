@@ -2,6 +2,7 @@
 // prints the state after each step (solved, history counts and a digest of every vertex), so
 // that two runs can be compared.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ostream>
 
@@ -9,7 +10,6 @@
 #include "files/uXmlReadWrite.h"
 #include "files/uXmlUtils.h"
 #include "geometry/uErrors.h"
-#include "geometry/uUtils.h"
 #include "model/uAxis.h"
 #include "model/uPuzzle.h"
 #include "notation/uNotationError.h"
@@ -27,17 +27,16 @@ struct TStepResult {
   bool Done = true;
 };
 
+// The optional count after undo and redo: a word that starts like a number is one, and must be
+// a valid count; any other word is the next step.
 int ReadCount(const std::vector<std::string>& Steps, size_t& i) {
-  if (i + 1 < Steps.size()) {
-    char* End = nullptr;
-    const long N = std::strtol(Steps[i + 1].c_str(), &End, 10);
-    if (End && *End == 0 && !Steps[i + 1].empty()) {
-      ++i;
-      if (N < 0) throw TUsageError{"a count must not be negative"};
-      return static_cast<int>(N);
-    }
-  }
-  return 1;
+  if (i + 1 >= Steps.size()) return 1;
+  const std::string& Word = Steps[i + 1];
+  const bool Numeric = !Word.empty() && (std::isdigit(static_cast<unsigned char>(Word[0])) || Word[0] == '-' ||
+                                         Word[0] == '+');
+  if (!Numeric) return 1;
+  ++i;
+  return ParseCount(Word, "the count of " + Steps[i - 1]);
 }
 
 const std::string& Need(const std::vector<std::string>& Steps, size_t& i, const char* What) {
@@ -55,13 +54,27 @@ int AxisNumber(const TPuzzle& Puzzle, const std::string& Text) {
   return static_cast<int>(N);
 }
 
+// The layer set of a step; an item that names no layer of the axis is an error, not a refusal.
+TLayerFlags StepLayers(const TPuzzle& Puzzle, int Axis, const std::string& Text) {
+  const size_t Count = Puzzle.FAxes[Axis]->Layers.size();
+  TLayerFlags Flags(Count, false);
+  std::vector<std::string> Unused;
+  // Layer items are expressions: evaluated like the angle, with the constants alone.
+  ResetScript();
+  GetLayersFromString(Text, Flags, &Unused);
+  if (!Unused.empty())
+    throw EQuorvexError("layers '" + Unused[0] + "' do not exist on axis " + std::to_string(Axis) + " (it has layers 0 to " +
+                        std::to_string(static_cast<long>(Count) - 1) + ")");
+  if (std::find(Flags.begin(), Flags.end(), true) == Flags.end())
+    throw TUsageError{"LAYERS names no layer: '" + Text + "'"};
+  return Flags;
+}
+
 // turn/rotate AXIS LAYERS ANGLE
 bool LayerTurn(TPuzzle& Puzzle, const std::vector<std::string>& Steps, size_t& i, bool Macro) {
   const int Axis = AxisNumber(Puzzle, Need(Steps, i, "AXIS"));
-  TLayerFlags Flags(Puzzle.FAxes[Axis]->Layers.size(), false);
-  GetLayersFromString(Need(Steps, i, "LAYERS"), Flags);
-  const TReal Angle = EvaluateNumber(std::string_view(Need(Steps, i, "ANGLE")), 0);
-  if (std::find(Flags.begin(), Flags.end(), true) == Flags.end()) return false;
+  TLayerFlags Flags = StepLayers(Puzzle, Axis, Need(Steps, i, "LAYERS"));
+  const TReal Angle = EvaluateExpression(Need(Steps, i, "ANGLE"));
   if (Macro) {
     // The closure first, as a definition's Turn does, so connected and bandaged layers come along.
     Puzzle.CalcMovingLayers(Axis, Flags);
@@ -112,8 +125,7 @@ bool RunPlayStep(TPuzzle& P, const std::vector<std::string>& Steps, size_t& i) {
 
 int RunPlay(TArgs Args, std::ostream& Out) {
   const bool Json = Args.Flag("json");
-  const std::string Seed = Args.Option("seed");
-  if (!Seed.empty()) TUtils::SetRandomSeed(static_cast<uint32_t>(std::strtoul(Seed.c_str(), nullptr, 10)));
+  ApplySeed(Args);
   const auto Pos = Args.Positionals();
   if (Pos.empty()) throw TUsageError{"play needs a FILE"};
   auto Puzzle = LoadPuzzle(Pos[0]);

@@ -14,7 +14,6 @@
 #include "cli/cliCommon.h"
 #include "geometry/uErrors.h"
 #include "geometry/uMatrix.h"
-#include "geometry/uUtils.h"
 #include "model/uPuzzle.h"
 #include "render/uBspGraphics.h"
 #include "render/uOpenGlGraphics.h"
@@ -36,11 +35,20 @@ std::unique_ptr<TBaseGraphics> CreateEngine(const std::string& Name) {
   throw TUsageError{"unknown engine '" + Name + "' (bsp, zbuffer or opengl)"};
 }
 
-double Number(const std::string& Text, const char* What) {
-  char* End = nullptr;
-  const double V = std::strtod(Text.c_str(), &End);
-  if (Text.empty() || *End != 0) throw TUsageError{std::string(What) + " must be a number: " + Text};
-  return V;
+// Pixels per unit far beyond any picture: the projected corners would no longer fit the
+// painters' coordinates.
+constexpr double kMaxZoom = 1e6;
+
+double Zoom(const std::string& Text) {
+  const double Z = ParseNumber(Text, "--zoom");
+  if (Z <= 0 || Z > kMaxZoom) throw TUsageError{"--zoom must be above 0 and at most 1000000: " + Text};
+  return Z;
+}
+
+int Lighting(const std::string& Text) {
+  const int32_t L = ParseCount(Text, "--lighting");
+  if (L > 10) throw TUsageError{"--lighting must be a whole number from 0 to 10: " + Text};
+  return L;
 }
 
 void ParseSize(const std::string& Text, int& Width, int& Height) {
@@ -120,21 +128,22 @@ int RunRender(TArgs Args, std::ostream& Out) {
   if (Output.empty()) Output = Args.Option("output");
   const std::string EngineName = Args.Option("engine", "bsp");
   const std::string SizeText = Args.Option("size", "640x480");
-  const double ZAngle = Number(Args.Option("zangle", "-30"), "--zangle");
-  const double XAngle = Number(Args.Option("xangle", "20"), "--xangle");
+  const double ZAngle = ParseNumber(Args.Option("zangle", "-30"), "--zangle");
+  const double XAngle = ParseNumber(Args.Option("xangle", "20"), "--xangle");
   const std::string LightingText = Args.Option("lighting");
   const std::string ZoomText = Args.Option("zoom");
   const bool AntiAlias = Args.Flag("antialias");
   const bool Axes = Args.Flag("axes");
   const std::string StepsText = Args.Option("steps");
-  const std::string Seed = Args.Option("seed");
-  if (!Seed.empty()) TUtils::SetRandomSeed(static_cast<uint32_t>(std::strtoul(Seed.c_str(), nullptr, 10)));
+  ApplySeed(Args);
   const auto Pos = Args.Positionals();
   if (Pos.size() != 1) throw TUsageError{"render needs one FILE"};
   if (Output.empty()) throw TUsageError{"render needs -o OUT"};
   int Width = 0, Height = 0;
   ParseSize(SizeText, Width, Height);
   const std::vector<std::string> Steps = SplitSteps(StepsText);
+  const int LightingValue = LightingText.empty() ? -1 : Lighting(LightingText);
+  const double ZoomValue = ZoomText.empty() ? 0 : Zoom(ZoomText);
   if (!IsPictureName(Output)) throw EQuorvexError(Output + ": unknown picture format (use .bmp, .png, .jpg or .gif)");
   std::unique_ptr<TBaseGraphics> Engine = CreateEngine(EngineName);
 
@@ -145,13 +154,13 @@ int RunRender(TArgs Args, std::ostream& Out) {
 
   TGraphicsOptions::AntiAlias = AntiAlias;
   TGraphicsOptions::ShowAxes = Axes;
-  if (!LightingText.empty()) Engine->SetLighting(static_cast<int>(Number(LightingText, "--lighting")));
+  if (LightingValue >= 0) Engine->SetLighting(LightingValue);
   QImage Bitmap(Width, Height, QImage::Format_RGB32);
   Engine->d = kViewerDistance;
   if (ZoomText.empty())
     FitView(*Engine, *Puzzle, Width, Height);
   else
-    Engine->Zoom = Number(ZoomText, "--zoom");
+    Engine->Zoom = ZoomValue;
   Engine->Resize(Width, Height);
   Engine->SetBitmap(&Bitmap);
   Engine->SetPuzzle(Puzzle.get());

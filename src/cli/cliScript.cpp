@@ -1,10 +1,9 @@
 // script [--file F | TEXT] [--json] and eval EXPR: run text on the shared interpreter.
 #include <algorithm>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "cli/cliCommon.h"
+#include "files/uFileAccess.h"
 #include "geometry/uErrors.h"
 #include "script/uScript.h"
 #include "script/uScriptText.h"
@@ -34,20 +33,14 @@ int RunScriptCommand(TArgs Args, std::ostream& Out) {
   std::string Text;
   if (!File.empty()) {
     if (!Pos.empty()) throw TUsageError{"give either --file F or TEXT"};
-    std::ifstream In(File, std::ios::binary);
-    if (!In) throw EQuorvexError(File + ": cannot be read");
-    std::ostringstream S;
-    S << In.rdbuf();
-    Text = S.str();
+    // Regular files only, as for the script's own INCLUDE: /dev/zero would be read for ever.
+    if (const int Error = ReadWholeFile(File, Text)) throw EQuorvexError(File + ": cannot be read: " + FileErrorText(Error));
   } else {
     if (Pos.size() != 1) throw TUsageError{"script takes one TEXT (quote it) or --file F"};
     Text = Pos[0];
   }
+  ResetScript();
   TScript& Script = SharedScript();
-  Script.ClearVars();
-  Script.ClearProcs();
-  Script.DefineConsts();
-  Script.DisableInteractiveFunctions();
   const bool Ok = Script.Execute(std::string_view(Text));
   if (!Ok) {
     const std::string Msg = ScriptText::Utf16ToUtf8(Script.ErrMsg());
@@ -79,12 +72,7 @@ int RunScriptCommand(TArgs Args, std::ostream& Out) {
 int RunEval(TArgs Args, std::ostream& Out) {
   const auto Pos = Args.Positionals();
   if (Pos.size() != 1) throw TUsageError{"eval takes one EXPR (quote it)"};
-  TScript& Script = SharedScript();
-  Script.ClearVars();
-  Script.ClearProcs();
-  Script.DefineConsts();
-  Script.DisableInteractiveFunctions();
-  Out << JsonNumber(EvaluateNumber(std::string_view(Pos[0]), 0)) << "\n";
+  Out << JsonNumber(EvaluateExpression(Pos[0])) << "\n";
   return kOk;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cliCommon.h"
+#include "geometry/uUtils.h"
 
 namespace {
 
@@ -28,23 +29,29 @@ const std::map<std::string, TCommand>& Commands() {
       {"play", {cli::RunPlay, "play FILE STEP... [--seed N] [--json]",
                 "Loads FILE, runs the steps in order and prints the state after each (solved, undo, redo and\n"
                 "mark counts, and a digest of all vertex positions rounded to 1e-6). Steps:\n"
-                "  turn AXIS LAYERS ANGLE     a macro turn: LAYERS like '0;2-3', ANGLE an expression ('pi/2')\n"
+                "  turn AXIS LAYERS ANGLE     a macro turn: LAYERS like '0;2-3', ANGLE an expression ('pi/2');\n"
+                "                             both see the script's constants only, whatever the file; a layer\n"
+                "                             that does not exist is an error\n"
                 "  rotate AXIS LAYERS ANGLE   a checked turn; whole-puzzle turns are refused\n"
-                "  undo [N], redo [N], mark, undo-to-mark\n"
+                "  undo [N], redo [N]         N from 0 to 2147483647\n"
+                "  mark, undo-to-mark\n"
                 "  scramble                   the definition's \"Scramble\" macro, else the puzzle's own\n"
                 "  macro \"NAMES\"              named macros of the definition file\n"
                 "  moves \"SEQUENCE\"           moves in the puzzle's notation, e.g. \"R U R' U'\" or \"(A0+ 2A1-')3\"\n"
                 "  save FILE                  .cub or .xml by extension\n"
-                "--seed N makes scrambles repeatable."}},
+                "--seed N (0 to 4294967295) makes scrambles repeatable."}},
       {"convert", {cli::RunConvert, "convert IN OUT", "Converts between .xml and .cub by extension."}},
       {"script", {cli::RunScriptCommand, "script [--file F | TEXT] [--json]",
                   "Runs a script on the shared interpreter (constants defined) and prints the variables sorted\n"
-                  "by name with their kind and value, or the error code, message and line (exit code 1)."}},
-      {"eval", {cli::RunEval, "eval EXPR", "Prints the value of a numeric expression."}},
+                  "by name with their kind and value, or the error code, message and line (exit code 1).\n"
+                  "F must be a regular file."}},
+      {"eval", {cli::RunEval, "eval EXPR",
+                "Prints the value of a numeric expression; one that is infinite or no number fails."}},
       {"library", {cli::RunLibrary, "library [--dir D] [--filter TEXT] [--sort MODE] [--checkfileage] [--json]",
                    "Scans the \"Puzzles\" and \"new\" folders of a program folder (default: the tool's own) as the\n"
                    "program does, cache included, and lists the entries. MODE: name, aliases, class, menu,\n"
-                   "file, inventor, programmer, added."}},
+                   "file, inventor, programmer, added. D must be a folder holding \"Puzzles\" or \"new\".\n"
+                   "A damaged cache is kept as \"Puzzles.cache.bad\", with a warning on standard error."}},
 #ifdef QUORVEX_HAVE_RENDER
       {"render", {cli::RunRender,
                   "render FILE -o OUT [--engine bsp|zbuffer|opengl] [--size WxH] [--zangle D --xangle D]\n"
@@ -53,8 +60,9 @@ const std::map<std::string, TCommand>& Commands() {
                   "(.xml) is first turned as the program shows it: --zangle degrees about Z (default -30), then\n"
                   "--xangle about X (default 20). --steps runs play steps first (see play --help; --seed N makes\n"
                   "scrambles repeatable). The default size is 640x480. --zoom gives the pixels per unit at the\n"
-                  "program's viewer distance; without it the view is fitted to the puzzle. --lighting 0..10\n"
-                  "(default 5); --antialias smooths the edges; --axes draws the axes and their cutting planes."}},
+                  "program's viewer distance (above 0, at most 1000000); without it the view is fitted to the\n"
+                  "puzzle. --lighting 0..10 (default 5); --antialias smooths the edges; --axes draws the axes\n"
+                  "and their cutting planes."}},
 #endif
   };
   return kCommands;
@@ -91,6 +99,9 @@ int main(int argc, char** argv) {
     std::cout << "Usage: quorvex-cli " << Command.Usage << "\n\n" << Command.Help << "\n";
     return cli::kOk;
   }
+  // The core's warnings (a damaged library cache, a cache that cannot be written) are for the
+  // user; standard error keeps them out of the data on standard output.
+  TUtils::SetWarningHandler([](const std::string& Message) { std::cerr << "quorvex-cli: warning: " << Message << "\n"; });
   try {
     return Command.Run(std::move(Rest), std::cout);
   } catch (const cli::TUsageError& E) {

@@ -154,16 +154,15 @@ void RunExecMacro(TFigureContext& Context, const pugi::xml_node& Node) {
   }
 }
 
-// The file named by a LoadFrom, or an empty text when it is found in neither place.
-std::string FindIncludedFile(const TPuzzle& Puzzle, std::string File) {
-  std::replace(File.begin(), File.end(), '\\', '/');
-  std::error_code Error;
-  const std::string InStartDir = TUtils::GetStartDir() + File;
-  if (std::filesystem::is_regular_file(InStartDir, Error)) return InStartDir;
-  const std::filesystem::path Own(Puzzle.Header.FileName);
-  const std::string Beside = (Own.parent_path() / File).string();
-  if (!Puzzle.Header.FileName.empty() && std::filesystem::is_regular_file(Beside, Error)) return Beside;
-  return {};
+// The file named by a LoadFrom, in the program folder or beside the document being read, or an
+// empty text when it is found in neither place.
+std::string FindIncludedFile(const TPuzzle& Puzzle, const std::string& File) {
+  std::vector<std::string> Folders{TUtils::GetStartDir()};
+  if (!Puzzle.Header.FileName.empty()) {
+    const std::string Own = std::filesystem::path(Puzzle.Header.FileName).parent_path().string();
+    Folders.push_back(Own.empty() ? Own : Own + "/");
+  }
+  return TUtils::FindFile(File, Folders);
 }
 
 void RunLoadFrom(TFigureContext& Context, const pugi::xml_node& Node) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "files/uFileAccess.h"
 #include "files/uStreamReadWrite.h"
 #include "files/uTexture.h"
 #include "files/uXmlReadWrite.h"
@@ -25,6 +26,8 @@ std::unique_ptr<TLibrary> GlobalLibrary;
 namespace {
 
 const char* const kCacheName = "Puzzles.cache";
+// Added to the cache's name for the copy of a damaged cache.
+const char* const kDamagedSuffix = ".bad";
 // Scanned in this order.
 const char* const kLibraryFolders[] = {"Puzzles", "new"};
 const char* const kCheckFileAgeSwitch = "-checkfileage";
@@ -48,11 +51,6 @@ bool SameTextAscii(const std::string& A, const std::string& B) {
   return A.size() == B.size() && LowerAscii(A) == LowerAscii(B);
 }
 
-std::string Slashed(std::string Name) {
-  std::replace(Name.begin(), Name.end(), '\\', '/');
-  return Name;
-}
-
 std::string WithSlash(std::string Dir) {
   if (Dir.empty()) return "./";
   if (Dir.back() != '/') Dir += '/';
@@ -60,12 +58,16 @@ std::string WithSlash(std::string Dir) {
 }
 
 std::string LowerExtension(const std::string& FileName) {
-  return LowerAscii(fs::path(Slashed(FileName)).extension().string());
+  return LowerAscii(fs::path(FileName).extension().string());
 }
 
-bool FileExists(const std::string& FileName) {
-  std::error_code Ec;
-  return fs::is_regular_file(FileName, Ec);
+// The bytes of a saved state or cache; false when the file does not exist. A file that exists
+// but cannot be read raises with the system's reason.
+bool ReadStream(const std::string& FileName, TMemoryStream& Stream) {
+  int Error = 0;
+  if (Stream.LoadFromFile(FileName, &Error)) return true;
+  if (IsMissingFile(Error)) return false;
+  throw EQuorvexError(FileName + ": cannot be read: " + FileErrorText(Error));
 }
 
 // A modification time as a date-time value in local time.
@@ -223,7 +225,7 @@ bool TLibrary::PuzzleLoadHeaderFromFile(TPuzzle& Puzzle, const std::string& File
   const std::string Path = ResolveFileName(FileName);
   if (Extension == ".cub") {
     TMemoryStream Stream;
-    if (Stream.LoadFromFile(Path))
+    if (ReadStream(Path, Stream))
       TStreamReadWrite(Stream).PuzzleLoadHeaderFromStream(Puzzle);
     else
       Puzzle.ClearHeader();
@@ -242,7 +244,7 @@ bool TLibrary::PuzzleLoadFromFile(TPuzzle& Puzzle, const std::string& FileName) 
   bool Loaded = false;
   if (Extension == ".cub") {
     TMemoryStream Stream;
-    Loaded = Stream.LoadFromFile(Path) && TStreamReadWrite(Stream).PuzzleLoadFromStream(Puzzle);
+    Loaded = ReadStream(Path, Stream) && TStreamReadWrite(Stream).PuzzleLoadFromStream(Puzzle);
   } else if (Extension == ".xml") {
     Loaded = TXmlReadWrite::PuzzleLoadFromXmlFile(Puzzle, Path);
   }
@@ -253,7 +255,9 @@ bool TLibrary::PuzzleLoadFromFile(TPuzzle& Puzzle, const std::string& FileName) 
 void TLibrary::PuzzleSaveToStreamFile(TPuzzle& Puzzle, const std::string& FileName) {
   TMemoryStream Stream;
   TStreamReadWrite(Stream).PuzzleSaveToStream(Puzzle);
-  if (!Stream.SaveToFile(FileName)) throw EQuorvexError("Cannot create file \"" + FileName + "\"");
+  int Error = 0;
+  if (!Stream.SaveToFile(FileName, &Error))
+    throw EQuorvexError("Cannot create file \"" + FileName + "\": " + FileErrorText(Error));
 }
 
 // --- The program folder ---
@@ -267,10 +271,8 @@ const std::string& TLibrary::ProgramDir() {
 void TLibrary::SetProgramDir(const std::string& Dir) { ProgramDirSetting() = Dir.empty() ? "" : WithSlash(Dir); }
 
 std::string TLibrary::ResolveFileName(const std::string& FileName) {
-  const std::string Name = Slashed(FileName);
-  if (Name.empty() || Name[0] == '/') return Name;
-  const std::string InProgramDir = ProgramDir() + Name;
-  return FileExists(InProgramDir) ? InProgramDir : Name;
+  const std::string Found = TUtils::FindFile(FileName, {ProgramDir(), ""});
+  return Found.empty() ? FileName : Found;
 }
 
 std::string TLibrary::WritableDir(const std::string& ProgramDir) {
@@ -357,7 +359,7 @@ void TLibrary::SetFilter(const std::string& Filter) {
 
 bool TLibrary::LoadFromBinaryFile(const std::string& FileName) {
   TMemoryStream Stream;
-  if (!Stream.LoadFromFile(FileName)) return false;
+  if (!ReadStream(FileName, Stream)) return false;
   TStreamReadWrite(Stream).LibraryLoadFromStream(*this);
   return true;
 }
@@ -368,6 +370,36 @@ bool TLibrary::SaveToBinaryFile(const std::string& FileName) const {
   return Stream.SaveToFile(FileName);
 }
 
+namespace {
+
+// Reads the cache of the library into Cache; false when it must be written anew whatever the
+// scan finds. A damaged cache is as good as none (every header is read again), but it may be
+// the trace of a fault the user wants to see: it is kept beside as "Puzzles.cache.bad" and
+// named in one warning. Its bytes are copied rather than the file renamed, so that a program
+// scanning at the same time and already done cannot lose its fresh cache to the rename.
+bool ReadCache(const std::string& CacheName, TLibrary& Cache) {
+  TMemoryStream Stream;
+  int Error = 0;
+  if (!Stream.LoadFromFile(CacheName, &Error)) {
+    if (IsMissingFile(Error)) return true;
+    TUtils::LogWarning(CacheName + ": cannot be read: " + FileErrorText(Error) + "; every puzzle header is read again");
+    return false;
+  }
+  try {
+    TStreamReadWrite(Stream).LibraryLoadFromStream(Cache);
+    return true;
+  } catch (const EQuorvexError& E) {
+    Cache.Clear();
+    const std::string Bad = CacheName + kDamagedSuffix;
+    const std::string Kept = Stream.SaveToFile(Bad, &Error) ? "kept as " + Bad
+                                                            : "cannot keep it as " + Bad + ": " + FileErrorText(Error);
+    TUtils::LogWarning(CacheName + ": damaged (" + E.what() + "), " + Kept + "; every puzzle header is read again");
+    return false;
+  }
+}
+
+}  // namespace
+
 void TLibrary::Load(const std::vector<std::string>& Args) {
   const bool CheckFileAge = std::any_of(Args.begin(), Args.end(),
                                         [](const std::string& Arg) { return LowerAscii(Arg) == kCheckFileAgeSwitch; });
@@ -375,13 +407,8 @@ void TLibrary::Load(const std::vector<std::string>& Args) {
   const std::string CacheName = CacheFileName(Dir);
   const std::vector<TFoundFile> Found = ScanLibraryFolders(Dir);
 
-  // A damaged cache is as good as none: every header is read again and a new cache written.
   TLibrary Cache;
-  try {
-    Cache.LoadFromBinaryFile(CacheName);
-  } catch (const EQuorvexError&) {
-    Cache.FItems.clear();
-  }
+  bool Changed = !ReadCache(CacheName, Cache);
   // Names are compared exactly: this file system tells "a.xml" from "A.xml". Of several
   // entries with one name only the first counts.
   std::map<std::string, const TLibraryItem*> CacheIndex;
@@ -389,7 +416,6 @@ void TLibrary::Load(const std::vector<std::string>& Args) {
 
   FItems.clear();
   fFilteredItems.clear();
-  bool Changed = false;
   TPuzzle HeaderPuzzle;
   for (const TFoundFile& File : Found) {
     const auto Cached = CacheIndex.find(File.RelName);

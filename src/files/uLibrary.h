@@ -99,14 +99,17 @@ class TLibrary {
   static const TPuzzleClass& GetPuzzleClassByName(const std::string& ClassName);
   // By the lower-case extension: ".cub" reads the header of a saved state when the file exists
   // (the header is cleared when it does not), ".xml" the header of a definition. True for these
-  // two extensions whether or not a header was read, false for any other.
+  // two extensions whether or not a header was read, false for any other. A file that exists but
+  // cannot be read raises "<file>: cannot be read: <reason>".
   static bool PuzzleLoadHeaderFromFile(TPuzzle& Puzzle, const std::string& FileName);
   // Loads a saved state (".cub") or a definition (".xml") into a fresh puzzle of the right
   // class, then the images of its textures; a texture whose file is missing is logged. False for
-  // a missing file, another format version, a document that cannot be read or another
-  // extension; errors in the file's contents are raised.
+  // a missing file, another format version, a definition without a header or another
+  // extension; a file that exists but cannot be read (no permission, a folder, a device) raises
+  // "<file>: cannot be read: <reason>", and errors in the file's contents are raised.
   static bool PuzzleLoadFromFile(TPuzzle& Puzzle, const std::string& FileName);
-  // Writes the saved state; raises when the file cannot be written (the old file is then kept).
+  // Writes the saved state; raises "Cannot create file "<file>": <reason>" when the file cannot
+  // be written (the old file is then kept).
   static void PuzzleSaveToStreamFile(TPuzzle& Puzzle, const std::string& FileName);
 
   // --- The program folder ---
@@ -115,8 +118,9 @@ class TLibrary {
   static const std::string& ProgramDir();
   // "" restores the default.
   static void SetProgramDir(const std::string& Dir);
-  // Backslashes become "/"; a relative name that exists in the program folder is taken from
-  // there, any other name is left as it is.
+  // The file FileName names (TUtils::FindFile): a relative name is looked for in the program
+  // folder, then in the current one, as written and then with backslashes read as separators.
+  // A name found nowhere is left as it is.
   static std::string ResolveFileName(const std::string& FileName);
   // Where files written beside the program go: the program folder when it is writable, else
   // "$XDG_CONFIG_HOME/quorvex/" (or "~/.config/quorvex/"), created when missing.
@@ -132,7 +136,11 @@ class TLibrary {
 
   // Rebuilds the entries from the files of the program folder, reusing the cache for unchanged
   // files and rewriting it when anything changed. Args are the command-line arguments: with
-  // "-checkfileage" a cached file whose modification time changed is read again too.
+  // "-checkfileage" a cached file whose modification time changed is read again too. A damaged
+  // cache counts as none: it is copied to "Puzzles.cache.bad" beside it, one warning names it
+  // (TUtils::LogWarning), every header is read again and a new cache written. The cache is
+  // replaced through ReplaceFile, so programs loading the same folder at once never leave a
+  // damaged one.
   void Load(const std::vector<std::string>& Args = {});
   // Empties the filtered list, the registry and the entries.
   void Clear();
@@ -159,8 +167,8 @@ class TLibrary {
   const std::string& Filter() const { return fFilter; }
   const std::vector<std::unique_ptr<TLibraryClassItem>>& LibraryClasses() const { return fLibraryClasses; }
 
-  // Reads a cache file into this library; false when the file does not exist or cannot be
-  // read. A cache of another version adds nothing; a damaged one raises.
+  // Reads a cache file into this library; false when the file does not exist. A cache of another
+  // version adds nothing; a damaged or unreadable one raises.
   bool LoadFromBinaryFile(const std::string& FileName);
   // Writes this library as a cache file; false when it cannot be written.
   bool SaveToBinaryFile(const std::string& FileName) const;

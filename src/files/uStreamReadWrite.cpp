@@ -1,20 +1,15 @@
 #include "files/uStreamReadWrite.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "files/uFileAccess.h"
 #include "files/uLibrary.h"
 #include "files/uTexture.h"
 #include "geometry/uErrors.h"
@@ -49,6 +44,9 @@ constexpr size_t kTurnMinBytes = 3 * kIntBytes;
 constexpr size_t kSolvedStateMinBytes = kIntBytes;
 constexpr size_t kFacePropertiesBytes = 2 * kVectorBytes + kIntBytes;
 constexpr size_t kLibraryItemMinBytes = 9 * kStringMinBytes + kRealBytes + kIntBytes;
+
+// The cache reader takes a version above this for damage rather than another release's cache.
+constexpr int32_t kHighestPlausibleVersion = 1000;
 
 [[noreturn]] void Fail() { throw EQuorvexError(kReadFromStreamError); }
 
@@ -182,61 +180,20 @@ std::string_view TMemoryStream::Take(size_t Count) {
   return Result;
 }
 
-namespace {
-
-// Writes all of Bytes to Fd, retrying short writes and interrupted calls.
-bool WriteAll(int Fd, std::string_view Bytes) {
-  while (!Bytes.empty()) {
-    const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
-    if (Written < 0 && errno == EINTR) continue;
-    if (Written <= 0) return false;
-    Bytes.remove_prefix(static_cast<size_t>(Written));
-  }
-  return true;
-}
-
-// The mode a newly written file gets: the replaced file's, else the usual one under the umask.
-mode_t ModeFor(const std::string& FileName) {
-  struct stat Info;
-  if (::stat(FileName.c_str(), &Info) == 0) return Info.st_mode & 07777;
-  const mode_t Mask = ::umask(0);
-  ::umask(Mask);
-  return 0666 & ~Mask;
-}
-
-}  // namespace
-
-bool TMemoryStream::LoadFromFile(const std::string& FileName) {
-  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return false;
-  struct stat Info;
+bool TMemoryStream::LoadFromFile(const std::string& FileName, int* Error) {
   std::string Bytes;
-  bool Ok = ::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode);
-  if (Ok) Bytes.reserve(static_cast<size_t>(Info.st_size));
-  char Buffer[65536];
-  while (Ok) {
-    const ssize_t Got = ::read(Fd, Buffer, sizeof(Buffer));
-    if (Got < 0 && errno == EINTR) continue;
-    if (Got < 0) Ok = false;
-    if (Got <= 0) break;
-    Bytes.append(Buffer, static_cast<size_t>(Got));
-  }
-  ::close(Fd);
-  if (!Ok) return false;
+  const int Reason = ReadWholeFile(FileName, Bytes);
+  if (Error) *Error = Reason;
+  if (Reason) return false;
   FBytes = std::move(Bytes);
   FPosition = 0;
   return true;
 }
 
-bool TMemoryStream::SaveToFile(const std::string& FileName) const {
-  std::string TempName = FileName + ".XXXXXX";
-  const int Fd = ::mkstemp(TempName.data());
-  if (Fd < 0) return false;
-  bool Ok = ::fchmod(Fd, ModeFor(FileName)) == 0 && WriteAll(Fd, FBytes);
-  Ok = ::close(Fd) == 0 && Ok;
-  Ok = Ok && std::rename(TempName.c_str(), FileName.c_str()) == 0;
-  if (!Ok) ::unlink(TempName.c_str());
-  return Ok;
+bool TMemoryStream::SaveToFile(const std::string& FileName, int* Error) const {
+  const int Reason = ReplaceFile(FileName, FBytes);
+  if (Error) *Error = Reason;
+  return Reason == 0;
 }
 
 // --- Primitive fields ---
@@ -599,17 +556,25 @@ void TStreamReadWrite::LibrarySaveToStream(const TLibrary& Library) {
 }
 
 bool TStreamReadWrite::LibraryLoadFromStream(TLibrary& Library) {
-  if (ReadInt() != kStreamFormatVersion) return false;
+  const int32_t Version = ReadInt();
+  if (Version != kStreamFormatVersion) {
+    // Versions count up by one with each change of the format: a value far above ours, or not
+    // positive, was never written as a version and means a damaged file.
+    if (Version < 1 || Version > kHighestPlausibleVersion) Fail();
+    return false;
+  }
   const int32_t Count = ReadCount(kLibraryItemMinBytes);
   for (int32_t i = 0; i < Count; ++i) {
     auto Item = std::make_unique<TLibraryItem>();
     Item->PuzzleClass = &TLibrary::GetPuzzleClassByName(ReadString());
     for (std::string* Text : {&Item->Name, &Item->Aliases, &Item->MenuString, &Item->FileName}) *Text = ReadString();
-    std::replace(Item->FileName.begin(), Item->FileName.end(), '\\', '/');
     Item->FileAge = static_cast<double>(ReadReal());
     Item->FileSize = ReadInt();
+    if (!std::isfinite(Item->FileAge) || Item->FileSize < 0) Fail();
     for (std::string* Text : {&Item->Inventor, &Item->Programmer, &Item->Added, &Item->Link}) *Text = ReadString();
     Library.Add(std::move(Item));
   }
+  // The writer puts nothing after the last entry.
+  if (FStream.Remaining() != 0) Fail();
   return true;
 }

@@ -54,12 +54,12 @@ class TMemoryStream {
   // The next Count bytes, checked like Read, consumed.
   std::string_view Take(size_t Count);
 
-  // Replaces the contents with the file's bytes and rewinds; false when it cannot be read.
-  bool LoadFromFile(const std::string& FileName);
-  // Writes the whole buffer to a temporary file in the target's folder and renames it over the
-  // target, so a crash never leaves half a file. False when either step fails (the target is
-  // then untouched).
-  bool SaveToFile(const std::string& FileName) const;
+  // Replaces the contents with the file's bytes and rewinds; false when it cannot be read, with
+  // the reason in *Error when given (ReadWholeFile's).
+  bool LoadFromFile(const std::string& FileName, int* Error = nullptr);
+  // Replaces the file with the whole buffer through ReplaceFile, so a crash never leaves half a
+  // file. False when that fails (the target is then untouched), with the reason in *Error.
+  bool SaveToFile(const std::string& FileName, int* Error = nullptr) const;
 
  private:
   std::string FBytes;
@@ -127,7 +127,10 @@ class TStreamReadWrite {
   // another version.
   bool PuzzleLoadHeaderFromStream(TPuzzle& Puzzle);
   void LibrarySaveToStream(const TLibrary& Library);
-  // Appends the cached entries; a stream of another version adds nothing and gives false.
+  // Appends the cached entries; a stream of another version adds nothing and gives false. Names
+  // are kept as stored. Besides short or impossible counts, a version that no release can have
+  // written (not from 1 to 1000), a file age that is not a number, a negative file size and bytes
+  // after the last entry raise "Read from stream error".
   bool LibraryLoadFromStream(TLibrary& Library);
 
   TMemoryStream& FStream;

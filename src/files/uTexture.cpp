@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
+#include <vector>
+
+#include "geometry/uUtils.h"
 
 namespace {
 
-// Stored relative paths may come from documents written on other systems.
-std::string Slashes(std::string Path) {
-  std::replace(Path.begin(), Path.end(), '\\', '/');
-  return Path;
-}
-
-bool IsFile(const std::string& Path) {
-  std::error_code Ec;
-  return std::filesystem::is_regular_file(Path, Ec);
+// The folder part of a file name, ending with "/"; "" when it has none.
+std::string FolderOf(const std::string& FileName) {
+  const size_t Slash = FileName.rfind('/');
+  return Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
 }
 
 }  // namespace
@@ -24,13 +21,14 @@ bool TTexture::Load(const std::string& PuzzleFileName) {
   std::string Lower = FileName;
   std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return std::tolower(C); });
   if (Lower.find(".vec") == std::string::npos) return false;
-  std::string Path = Slashes(FileName);
-  if (!IsFile(Path)) {
-    const std::string Puzzle = Slashes(PuzzleFileName);
-    const size_t Slash = Puzzle.rfind('/');
-    Path = (Slash == std::string::npos ? std::string() : Puzzle.substr(0, Slash + 1)) + Slashes(FileName);
-    if (!IsFile(Path)) return false;
-  }
+  // As named, then beside the puzzle's file; a puzzle name stored by an older version may use
+  // backslashes as separators.
+  std::vector<std::string> Folders{"", FolderOf(PuzzleFileName)};
+  std::string Slashed = PuzzleFileName;
+  std::replace(Slashed.begin(), Slashed.end(), '\\', '/');
+  if (FolderOf(Slashed) != Folders.back()) Folders.push_back(FolderOf(Slashed));
+  const std::string Path = TUtils::FindFile(FileName, Folders);
+  if (Path.empty()) return false;
   auto Image = std::make_unique<TVectorImage>();
   Image->LoadFromFile(Path);
   VectorImage = std::move(Image);

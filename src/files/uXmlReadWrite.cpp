@@ -4,14 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
-#include <system_error>
 
 #include "files/uFigureCommands.h"
+#include "files/uFileAccess.h"
 #include "files/uTexture.h"
 #include "files/uXmlUtils.h"
 #include "model/uMacro.h"
@@ -25,8 +22,6 @@ uint64_t TXmlReadWrite::LoadStatementLimit = kLoadStatementLimit;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kDataVersion = 2;
 constexpr TReal kFixedAngleTolerance = 0.0001L;
 // The smallest step from which a layer derives stops (the layer's stop tolerance).
@@ -38,24 +33,24 @@ bool IsNamed(const pugi::xml_node& Node, const char* Name) {
 
 // --- Files ---
 
-bool FileExists(const std::string& FileName) {
-  std::error_code Error;
-  return !FileName.empty() && fs::is_regular_file(fs::path(FileName), Error);
-}
-
-bool ReadFileText(const std::string& FileName, std::string& Text) {
-  std::ifstream In(FileName, std::ios::binary);
-  if (!In) return false;
-  Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return !In.bad();
-}
-
-// Reads and parses FileName into Doc and Text; false when the file does not exist.
+// Reads and parses FileName into Doc and Text; false when the file does not exist. A file that
+// exists but cannot be read raises with the system's reason: saying nothing would let a caller
+// take it for a document of another version.
 bool LoadDocument(const std::string& FileName, pugi::xml_document& Doc, std::string& Text) {
-  if (!FileExists(FileName) || !ReadFileText(FileName, Text)) return false;
+  if (FileName.empty()) return false;
+  const int Error = ReadWholeFile(FileName, Text);
+  if (IsMissingFile(Error)) return false;
+  if (Error) throw EQuorvexError(FileName + ": cannot be read: " + FileErrorText(Error));
   XmlParseText(Doc, Text, FileName);
   return true;
 }
+
+// pugixml's output collected in memory, to be written in one piece.
+class TStringWriter : public pugi::xml_writer {
+ public:
+  void write(const void* Data, size_t Size) override { Text.append(static_cast<const char*>(Data), Size); }
+  std::string Text;
+};
 
 // Fixed-layer checking is off for as long as this lives, so that turns made while building are
 // not refused; it comes back on however the load ends.
@@ -432,18 +427,10 @@ void TXmlReadWrite::PuzzleSaveToXmlFile(const TPuzzle& Puzzle, const std::string
   Declaration.append_attribute("encoding").set_value("UTF-8");
   pugi::xml_node Root = Doc.append_child("xml");
   Writer.PuzzleSaveToXml(Puzzle, Root);
-  // Written beside the target and renamed over it, so a crash never leaves half a file.
-  const std::string Temporary = FileName + ".tmp";
-  std::error_code Error;
-  if (!Doc.save_file(Temporary.c_str(), "  ", pugi::format_default, pugi::encoding_utf8)) {
-    fs::remove(Temporary, Error);
-    throw EQuorvexError("Cannot write file: " + FileName);
-  }
-  fs::rename(Temporary, FileName, Error);
-  if (Error) {
-    fs::remove(Temporary, Error);
-    throw EQuorvexError("Cannot write file: " + FileName);
-  }
+  TStringWriter Text;
+  Doc.save(Text, "  ", pugi::format_default, pugi::encoding_utf8);
+  if (const int Error = ReplaceFile(FileName, Text.Text))
+    throw EQuorvexError("Cannot write file: " + FileName + ": " + FileErrorText(Error));
 }
 
 void TXmlReadWrite::PuzzleSaveToXml(const TPuzzle& Puzzle, pugi::xml_node& Root) const {

@@ -65,10 +65,12 @@ class TXmlReadWrite {
 
   // False for a missing file (puzzle untouched), a wrong version or no header. A malformed
   // document raises "<file>:<line>:<col>: <description>"; an error while reading an element
-  // raises "<file>:<line>: <original message>". Fixed-layer checking is off during the load.
+  // raises "<file>:<line>: <original message>"; a file that exists but cannot be read (a
+  // folder, a device, no permission) raises "<file>: cannot be read: <reason>". Fixed-layer
+  // checking is off during the load.
   static bool PuzzleLoadFromXmlFile(TPuzzle& Puzzle, const std::string& FileName);
   // Header only, without the interpreter; false for a missing file, a wrong version or no
-  // header. A malformed document raises as above.
+  // header. A malformed or unreadable document raises as above.
   static bool PuzzleLoadHeaderFromXmlFile(TPuzzle& Puzzle, const std::string& FileName);
   // Full load of a parsed document. An error raised while reading a child of Root leaves as
   // EXmlElementError naming that child.
@@ -78,7 +80,8 @@ class TXmlReadWrite {
   // Data_Version is exactly the integer 2.
   static bool PuzzleCheckVersionFromXml(const pugi::xml_node& Root);
 
-  // Writes through a temporary file renamed over FileName; raises when the file cannot be written.
+  // Writes through ReplaceFile (a uniquely named temporary renamed over FileName); raises
+  // "Cannot write file: <file>: <reason>" when the file cannot be written.
   static void PuzzleSaveToXmlFile(const TPuzzle& Puzzle, const std::string& FileName);
   static void PuzzleSaveToXmlFile(const TPuzzle& Puzzle, const std::string& FileName, const TXmlReadWrite& Writer);
   // Fills an empty root element.

@@ -267,19 +267,19 @@ TVector GetVectorFromString(const std::string& Text) {
   return MakeVector(C[0], C[1], C[2]);
 }
 
-void GetLayersFromString(const std::string& Text, TLayerFlags& Flags) {
+void GetLayersFromString(const std::string& Text, TLayerFlags& Flags, std::vector<std::string>* Unused) {
   const int32_t High = static_cast<int32_t>(Flags.size()) - 1;
   for (const std::string& Raw : SplitKeepEmpty(TUtils::Trim(Text), ';')) {
     std::string Item = TUtils::Trim(Raw);
     if (Item.empty()) continue;
+    const std::string Whole = Item;
     const int32_t a = EvaluateIndex(TUtils::Trim(TUtils::Parse(Item, "-")));
     // "3-" is one index: only a non-empty rest makes a range ("-2" is the range 0 to 2).
-    if (Item.empty()) {
-      if (a >= 0 && a <= High) Flags[a] = true;
+    const int32_t b = Item.empty() ? a : EvaluateIndex(TUtils::Trim(TUtils::Parse(Item, "-")));
+    if (a < 0 || a > b || b > High) {
+      if (Unused) Unused->push_back(Whole);
       continue;
     }
-    const int32_t b = EvaluateIndex(TUtils::Trim(TUtils::Parse(Item, "-")));
-    if (a < 0 || a > b || b > High) continue;
     for (int32_t i = a; i <= b; ++i) Flags[i] = true;
   }
 }

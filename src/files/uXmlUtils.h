@@ -62,8 +62,9 @@ void GetVectorsFromString(const std::string& Text, std::vector<TVector>& List);
 // Exactly one vector from 'x; y; z'; a missing component is 0.
 TVector GetVectorFromString(const std::string& Text);
 // Sets the flags of a layer set: items separated by ";", each an index or a range 'a-b'.
-// Indices outside the flags and reversed ranges set nothing.
-void GetLayersFromString(const std::string& Text, TLayerFlags& Flags);
+// Indices outside the flags and reversed ranges set nothing; such items, trimmed, are added to
+// *Unused when it is given.
+void GetLayersFromString(const std::string& Text, TLayerFlags& Flags, std::vector<std::string>* Unused = nullptr);
 
 // Rounds halves to even; Default for a value that is not a number, the int32 range elsewhere.
 int32_t RoundToInt(double Value, int32_t Default);

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "geometry/uErrors.h"
@@ -71,6 +73,24 @@ void TUtils::Log(const std::string& Message) {
 
 void TUtils::LogWarning(const std::string& Message) {
   if (FWarningHandler) FWarningHandler(Message);
+}
+
+std::string TUtils::FindFile(const std::string& Name, const std::vector<std::string>& Folders) {
+  std::vector<std::string> Forms{Name};
+  if (Name.find('\\') != std::string::npos) {
+    Forms.push_back(Name);
+    std::replace(Forms.back().begin(), Forms.back().end(), '\\', '/');
+  }
+  for (const std::string& Form : Forms) {
+    if (Form.empty()) continue;
+    const bool Absolute = Form[0] == '/';
+    for (size_t i = 0; i < (Absolute ? 1 : Folders.size()); ++i) {
+      const std::string Path = Absolute ? Form : Folders[i] + Form;
+      std::error_code Ec;
+      if (std::filesystem::is_regular_file(Path, Ec)) return Path;
+    }
+  }
+  return {};
 }
 
 std::string TUtils::GetStartDir() {

@@ -29,6 +29,11 @@ class TUtils {
 
   // Folder of the running executable, ending with "/".
   static std::string GetStartDir();
+  // The first regular file Folder + Name, for the folders in order ("" is the current folder),
+  // trying Name as written first and then, when it holds backslashes, with each "\" turned into
+  // "/": a backslash is an ordinary character in a file name here, but relative paths stored by
+  // older versions used it as the separator. An absolute Name is tried alone. "" when none exists.
+  static std::string FindFile(const std::string& Name, const std::vector<std::string>& Folders);
 
   // Hex digits from the start ("$" skipped); stops at the first other character; wraps in 32 bits.
   static int32_t HexToInt(const std::string& Value);

@@ -1,16 +1,27 @@
 // quorvex-cli end to end: each subcommand on fixture documents, with its exit code.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "files/uLibrary.h"
 #include "geometry/uUtils.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -21,27 +32,69 @@ struct TRun {
   std::string Out;  // stdout and stderr together
 };
 
-std::string Quote(const std::string& S) {
-  std::string Q = "'";
-  for (char C : S) Q += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  return Q + "'";
-}
+// One run of the tool, started with an argument list (no shell between), its standard output
+// and error read from one pipe.
+class TCliProcess {
+ public:
+  explicit TCliProcess(const std::vector<std::string>& Args) {
+    const std::string Program = TUtils::GetStartDir() + "quorvex-cli";
+    std::vector<std::string> Words{Program};
+    Words.insert(Words.end(), Args.begin(), Args.end());
+    std::vector<char*> Argv;
+    for (std::string& W : Words) Argv.push_back(W.data());
+    Argv.push_back(nullptr);
+    int Pipe[2];
+    if (::pipe2(Pipe, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 2);
+    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+    if (posix_spawn(&FPid, Program.c_str(), &Actions, nullptr, Argv.data(), environ) != 0) FPid = -1;
+    posix_spawn_file_actions_destroy(&Actions);
+    ::close(Pipe[1]);
+    FOut = Pipe[0];
+  }
+  TCliProcess(const TCliProcess&) = delete;
+  TCliProcess& operator=(const TCliProcess&) = delete;
+  ~TCliProcess() {
+    if (FOut >= 0) ::close(FOut);
+  }
 
-// The tool is a separate program under test; it is started with fixed, quoted arguments.
-TRun Cli(const std::vector<std::string>& Args) {
-  std::string Command = Quote(TUtils::GetStartDir() + "quorvex-cli");
-  for (const auto& A : Args) Command += " " + Quote(A);
-  Command += " 2>&1";
-  TRun R;
-  FILE* P = popen(Command.c_str(), "r");
-  if (!P) return R;
-  std::array<char, 4096> Buf;
-  size_t N;
-  while ((N = fread(Buf.data(), 1, Buf.size(), P)) > 0) R.Out.append(Buf.data(), N);
-  const int Status = pclose(P);
-  R.Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return R;
-}
+  // Reads until the tool ends; a run longer than Limit is killed and reported with code -1.
+  TRun Wait(std::chrono::seconds Limit = std::chrono::seconds(120)) {
+    TRun R;
+    if (FPid <= 0) return R;
+    const auto Deadline = std::chrono::steady_clock::now() + Limit;
+    std::array<char, 4096> Buf;
+    bool TimedOut = false;
+    for (;;) {
+      const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+      pollfd P{FOut, POLLIN, 0};
+      if (Left.count() <= 0 || ::poll(&P, 1, static_cast<int>(Left.count())) == 0) {
+        TimedOut = true;
+        break;
+      }
+      const ssize_t N = ::read(FOut, Buf.data(), Buf.size());
+      if (N <= 0) break;
+      R.Out.append(Buf.data(), static_cast<size_t>(N));
+    }
+    if (TimedOut) ::kill(FPid, SIGKILL);
+    int Status = 0;
+    ::waitpid(FPid, &Status, 0);
+    R.Code = !TimedOut && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    if (TimedOut) R.Out += "\n[killed: ran longer than the limit]";
+    return R;
+  }
+
+ private:
+  pid_t FPid = -1;
+  int FOut = -1;
+};
+
+TRun Cli(const std::vector<std::string>& Args) { return TCliProcess(Args).Wait(); }
+
+bool Contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
 std::string Fixture(const std::string& Name) { return std::string(QUORVEX_FIXTURES_DIR) + "/" + Name; }
 
@@ -254,4 +307,235 @@ TEST_F(CliTest, UsageErrors) {
   EXPECT_EQ(Help.Code, 0);
   EXPECT_NE(Help.Out.find("undo-to-mark"), std::string::npos);
   EXPECT_EQ(Cli({"--version"}).Code, 0);
+}
+
+namespace {
+
+bool HasRender() { return Cli({"render", "--help"}).Code == 0; }
+
+std::string ReadFile(const fs::path& File) {
+  std::ifstream In(File, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+std::vector<std::string> FolderNames(const fs::path& Folder) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : fs::directory_iterator(Folder)) Names.push_back(Entry.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+}  // namespace
+
+// Steps are read with the script's constants alone, whatever the file: a saved state runs no
+// script, and a definition's own variables do not reach the steps either.
+TEST_F(CliTest, StepsMeanTheSameForEveryFileKind) {
+  const std::string Xml = Fixture("xml/cube3.xml");
+  const std::string Cub = (Dir / "Saved.cub").string();
+  ASSERT_EQ(Cli({"convert", Xml, Cub}).Code, 0);
+  std::string Digest;
+  for (const std::string& File : {Xml, Cub}) {
+    const TRun R = Cli({"play", File, "turn", "0", "0", "pi/2", "turn", "1", "0;2", "-PI"});
+    ASSERT_EQ(R.Code, 0) << File << "\n" << R.Out;
+    if (Digest.empty()) Digest = DigestOfLine(R.Out, "turn 1");
+    EXPECT_EQ(DigestOfLine(R.Out, "turn 1"), Digest) << File;
+    // "Half" is a variable of the definition's script.
+    const TRun Own = Cli({"play", File, "turn", "0", "0", "Half"});
+    EXPECT_EQ(Own.Code, 1) << File << "\n" << Own.Out;
+    EXPECT_TRUE(Contains(Own.Out, "HALF")) << File << "\n" << Own.Out;
+  }
+  if (!HasRender()) return;
+  const TRun Picture = Cli({"render", Cub, "-o", (Dir / "s.png").string(), "--size", "32x24", "--steps", "turn 0 0 pi/2"});
+  EXPECT_EQ(Picture.Code, 0) << Picture.Out;
+}
+
+TEST_F(CliTest, ScriptFilesMustBeRegularFiles) {
+  const fs::path Script = Dir / "ok.txt";
+  std::ofstream(Script) << "X := 2 * 3;";
+  const TRun Ok = Cli({"script", "--file", Script.string()});
+  EXPECT_EQ(Ok.Code, 0) << Ok.Out;
+  EXPECT_TRUE(Contains(Ok.Out, "X (Integer) = 6")) << Ok.Out;
+  const struct {
+    std::string File, Reason;
+  } Cases[] = {{"/dev/zero", "not a regular file"}, {Dir.string(), "Is a directory"},
+               {(Dir / "none.txt").string(), "No such file or directory"}};
+  for (const auto& C : Cases) {
+    const TRun R = TCliProcess({"script", "--file", C.File}).Wait(std::chrono::seconds(20));
+    EXPECT_EQ(R.Code, 1) << C.File << "\n" << R.Out;
+    EXPECT_TRUE(Contains(R.Out, C.File + ": cannot be read: " + C.Reason)) << R.Out;
+  }
+}
+
+// A backslash is an ordinary character of a Linux file name.
+TEST_F(CliTest, ABackslashInAFileNameIsPartOfTheName) {
+  const fs::path File = Dir / "back\\slash.xml";
+  fs::copy_file(Fixture("xml/cube3.xml"), File);
+  const TRun Check = Cli({"check", File.string()});
+  EXPECT_EQ(Check.Code, 0) << Check.Out;
+  EXPECT_TRUE(Contains(Check.Out, "back\\slash.xml: ok")) << Check.Out;
+  EXPECT_EQ(Cli({"info", File.string()}).Code, 0);
+
+  fs::create_directories(Dir / "lib" / "Puzzles");
+  std::ofstream(Dir / "lib" / "Puzzles" / "a\\b.xml")
+      << "<xml Data_Version=\"2\"><Interface><Name>Slashed</Name><Menu>Cubes</Menu></Interface></xml>";
+  const TRun List = Cli({"library", "--dir", (Dir / "lib").string()});
+  EXPECT_EQ(List.Code, 0) << List.Out;
+  EXPECT_TRUE(Contains(List.Out, "Slashed")) << List.Out;
+  EXPECT_TRUE(Contains(List.Out, "1 of 1 puzzles")) << List.Out;
+}
+
+// Values out of their range are errors with a message, never taken for another value.
+TEST_F(CliTest, ValuesOutOfRangeAreErrors) {
+  const std::string Cube = Fixture("xml/cube3.xml");
+  const std::string File = (Dir / "file.txt").string();
+  std::ofstream(File) << "";
+  struct TCase {
+    std::vector<std::string> Args;
+    int Code;
+    std::string Message;
+  };
+  const std::string SeedRange = "--seed must be a whole number from 0 to 4294967295: ";
+  const std::string CountRange = "must be a whole number from 0 to 2147483647: ";
+  const TCase Cases[] = {
+      {{"play", Cube, "--seed", "abc"}, 2, SeedRange + "abc"},
+      {{"play", Cube, "--seed", "-1"}, 2, SeedRange + "-1"},
+      {{"play", Cube, "--seed", "4294967296"}, 2, SeedRange + "4294967296"},
+      {{"play", Cube, "--seed", "99999999999999999999"}, 2, SeedRange + "99999999999999999999"},
+      {{"play", Cube, "--seed", " 7"}, 2, SeedRange + " 7"},
+      {{"play", Cube, "--seed="}, 2, "--seed needs a value"},
+      {{"play", Cube, "undo", "4294967297"}, 2, "the count of undo " + CountRange + "4294967297"},
+      {{"play", Cube, "redo", "2147483648"}, 2, "the count of redo " + CountRange + "2147483648"},
+      {{"play", Cube, "undo", "-1"}, 2, "the count of undo " + CountRange + "-1"},
+      {{"play", Cube, "turn", "0", "99", "pi/2"}, 1, "layers '99' do not exist on axis 0 (it has layers 0 to 2)"},
+      {{"play", Cube, "turn", "0", "2-1", "pi/2"}, 1, "layers '2-1' do not exist on axis 0"},
+      {{"play", Cube, "turn", "0", ";", "pi/2"}, 2, "LAYERS names no layer"},
+      {{"play", Cube, "turn", "99", "0", "pi/2"}, 1, "axis 99 does not exist"},
+      {{"play", Cube, "turn", "0", "0", "pi/0"}, 1, "'pi/0' gives an infinite value"},
+      {{"eval", "1/0"}, 1, "'1/0' gives an infinite value"},
+      {{"eval", "0/0"}, 1, "'0/0' gives no number"},
+      {{"library", "--dir", "/nonexistent"}, 1, "/nonexistent: no such folder"},
+      {{"library", "--dir", File}, 1, File + ": not a folder"},
+      {{"library", "--dir", Dir.string()}, 1, "holds neither a \"Puzzles\" nor a \"new\" folder"},
+      {{"library", "--dir="}, 2, "--dir needs a value"},
+  };
+  for (const TCase& C : Cases) {
+    const TRun R = Cli(C.Args);
+    EXPECT_EQ(R.Code, C.Code) << C.Args[C.Args.size() - 1] << "\n" << R.Out;
+    EXPECT_TRUE(Contains(R.Out, C.Message)) << C.Message << "\n" << R.Out;
+  }
+  // The ends of the ranges are values.
+  for (const char* Seed : {"0", "4294967295"})
+    EXPECT_EQ(Cli({"play", Cube, "--seed", Seed, "scramble"}).Code, 0) << Seed;
+  EXPECT_EQ(Cli({"play", Cube, "undo", "2147483647", "redo", "0"}).Code, 0);
+}
+
+TEST_F(CliTest, RenderValuesOutOfRangeWriteNoPicture) {
+  if (!HasRender()) GTEST_SKIP() << "quorvex-cli is built without the render layer";
+  const std::string Out = (Dir / "x.png").string();
+  const struct {
+    std::vector<std::string> Extra;
+    std::string Message;
+  } Cases[] = {
+      {{"--zoom", "nan"}, "--zoom must be a finite number: nan"},
+      {{"--zoom", "inf"}, "--zoom must be a finite number: inf"},
+      {{"--zoom", "0"}, "--zoom must be above 0"},
+      {{"--zoom", "-3"}, "--zoom must be above 0"},
+      {{"--zoom", "1e9"}, "at most 1000000"},
+      {{"--zangle", "nan"}, "--zangle must be a finite number: nan"},
+      {{"--xangle", "-inf"}, "--xangle must be a finite number: -inf"},
+      {{"--lighting", "11"}, "--lighting must be a whole number from 0 to 10: 11"},
+      {{"--lighting", "nan"}, "--lighting must be a whole number from 0 to 2147483647: nan"},
+      {{"--seed", "-1"}, "--seed must be a whole number"},
+  };
+  for (const auto& C : Cases) {
+    std::vector<std::string> Args{"render", Fixture("xml/cube3.xml"), "-o", Out, "--size", "32x24"};
+    Args.insert(Args.end(), C.Extra.begin(), C.Extra.end());
+    const TRun R = Cli(Args);
+    EXPECT_EQ(R.Code, 2) << C.Extra[1] << "\n" << R.Out;
+    EXPECT_TRUE(Contains(R.Out, C.Message)) << C.Message << "\n" << R.Out;
+    EXPECT_FALSE(fs::exists(Out)) << C.Extra[1];
+  }
+  const TRun Good = Cli({"render", Fixture("xml/cube3.xml"), "-o", Out, "--size", "32x24", "--zoom", "1000000"});
+  EXPECT_EQ(Good.Code, 0) << Good.Out;
+}
+
+// Writing goes through a temporary of a unique name: a file that happens to carry the name an
+// older writer used is never touched, and nothing is left beside the target.
+TEST_F(CliTest, ConvertTouchesNoOtherFile) {
+  std::ofstream(Dir / "keep.xml.tmp") << "someone else's";
+  std::ofstream(Dir / "keep.cub.tmp") << "someone else's too";
+  std::ofstream(Dir / "keep.cub") << "old";
+  for (const char* Target : {"keep.xml", "keep.cub"}) {
+    const TRun R = Cli({"convert", Fixture("xml/cube3.xml"), (Dir / Target).string()});
+    EXPECT_EQ(R.Code, 0) << Target << "\n" << R.Out;
+  }
+  EXPECT_EQ(ReadFile(Dir / "keep.xml.tmp"), "someone else's");
+  EXPECT_EQ(ReadFile(Dir / "keep.cub.tmp"), "someone else's too");
+  EXPECT_EQ(FolderNames(Dir), (std::vector<std::string>{"keep.cub", "keep.cub.tmp", "keep.xml", "keep.xml.tmp"}));
+  EXPECT_EQ(Cli({"info", (Dir / "keep.cub").string()}).Code, 0);
+  EXPECT_EQ(Cli({"info", (Dir / "keep.xml").string()}).Code, 0);
+}
+
+TEST_F(CliTest, AnUnreadableFileIsReportedWithTheSystemsReason) {
+  const fs::path File = Dir / "locked.xml";
+  fs::copy_file(Fixture("xml/cube3.xml"), File);
+  fs::permissions(File, fs::perms::none);
+  if (::access(File.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads files without read permission";
+  const TRun R = Cli({"check", File.string()});
+  EXPECT_EQ(R.Code, 1) << R.Out;
+  EXPECT_TRUE(Contains(R.Out, File.string() + ": cannot be read: Permission denied")) << R.Out;
+  EXPECT_FALSE(Contains(R.Out, "wrong format version")) << R.Out;
+}
+
+// Several tools scanning one library at once, each writing the cache, leave a cache that reads
+// back whole, and no temporary file.
+TEST_F(CliTest, ConcurrentLibraryScansLeaveAReadableCache) {
+  const fs::path Lib = Dir / "lib";
+  fs::create_directories(Lib);
+  fs::copy(std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles", Lib / "Puzzles", fs::copy_options::recursive);
+  const fs::path Cache = Lib / "Puzzles.cache";
+  std::string Expected;
+  for (int Round = 0; Round < 4; ++Round) {
+    // Every run must read every header and write the cache: no cache, or one that no longer
+    // matches a grown file.
+    if (Round % 2 == 0)
+      fs::remove(Cache);
+    else
+      std::ofstream(Lib / "Puzzles" / "Cubes" / "cube3.xml", std::ios::app) << "<!-- grown -->\n";
+    TCliProcess A({"library", "--dir", Lib.string()});
+    TCliProcess B({"library", "--dir", Lib.string()});
+    TCliProcess C({"library", "--dir", Lib.string(), "--checkfileage"});
+    for (TCliProcess* P : {&A, &B, &C}) {
+      const TRun R = P->Wait();
+      ASSERT_EQ(R.Code, 0) << R.Out;
+      const std::string Last = R.Out.substr(R.Out.rfind('\n', R.Out.size() - 2) + 1);
+      if (Expected.empty()) Expected = Last;
+      EXPECT_EQ(Last, Expected) << "round " << Round;
+      EXPECT_FALSE(Contains(R.Out, "warning")) << R.Out;
+    }
+    TLibrary Read;
+    ASSERT_NO_THROW(EXPECT_TRUE(Read.LoadFromBinaryFile(Cache.string()))) << "round " << Round;
+    EXPECT_EQ(std::to_string(Read.Count()) + " of " + std::to_string(Read.Count()) + " puzzles\n", Expected);
+    EXPECT_EQ(FolderNames(Lib), (std::vector<std::string>{"Puzzles", "Puzzles.cache"})) << "round " << Round;
+  }
+  EXPECT_GT(std::stoi(Expected), 40);
+}
+
+TEST_F(CliTest, ADamagedCacheIsKeptAsideWithAWarning) {
+  const fs::path Lib = Dir / "lib";
+  fs::create_directories(Lib / "Puzzles");
+  std::ofstream(Lib / "Puzzles" / "a.xml")
+      << "<xml Data_Version=\"2\"><Interface><Name>Alpha cube</Name><Menu>Cubes</Menu></Interface></xml>";
+  const std::string Junk("\x18\0\0\0\xff\xff\xff\x7f junk", 13);
+  std::ofstream(Lib / "Puzzles.cache", std::ios::binary) << Junk;
+  const TRun R = Cli({"library", "--dir", Lib.string()});
+  EXPECT_EQ(R.Code, 0) << R.Out;
+  EXPECT_TRUE(Contains(R.Out, "1 of 1 puzzles")) << R.Out;
+  EXPECT_TRUE(Contains(R.Out, "quorvex-cli: warning: " + (Lib / "Puzzles.cache").string() + ": damaged")) << R.Out;
+  EXPECT_EQ(ReadFile(Lib / "Puzzles.cache.bad"), Junk);
+  TLibrary Read;
+  EXPECT_TRUE(Read.LoadFromBinaryFile((Lib / "Puzzles.cache").string()));
+  EXPECT_EQ(Read.Count(), 1);
+  // The fresh cache is sound: the next run is silent.
+  EXPECT_FALSE(Contains(Cli({"library", "--dir", Lib.string()}).Out, "warning"));
 }

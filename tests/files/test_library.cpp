@@ -2,6 +2,9 @@
 // cache file, and loading and saving puzzle files by their extension.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -219,11 +222,13 @@ TEST_F(LibraryTest, CacheOfAnotherVersionOrMissingAddsNothing) {
   EXPECT_FALSE(Library.LoadFromBinaryFile(Dir.Path() + "none.cache"));
   EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("old.cache", Entry(23, "TPuzzle", "a.xml"))));
   EXPECT_EQ(Library.Count(), 0);
-  // An unknown class gives TPuzzle; backslashes of stored names become "/".
-  EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("new.cache", Entry(24, "TGone", "Puzzles\\Sub\\a.xml"))));
+  // An unknown class gives TPuzzle; names are kept as stored, since a backslash may be part of a
+  // file's name (an entry stored with backslashes as separators only fails to match the scan,
+  // which reads that file's header again).
+  EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("new.cache", Entry(24, "TGone", "Puzzles/Sub/a\\b.xml"))));
   ASSERT_EQ(Library.Count(), 1);
   EXPECT_EQ(Library.Get(0)->ClassName(), "TPuzzle");
-  EXPECT_EQ(Library.Get(0)->FileName, "Puzzles/Sub/a.xml");
+  EXPECT_EQ(Library.Get(0)->FileName, "Puzzles/Sub/a\\b.xml");
   const std::string Cut = Entry(24, "TPuzzle", "a.xml");
   EXPECT_EQ(ErrorOf([&] { Library.LoadFromBinaryFile(Dir.Write("cut.cache", Cut.substr(0, Cut.size() - 2))); }),
             "Read from stream error");
@@ -259,7 +264,8 @@ TEST_F(LibraryTest, SavedStateFileLoadsWithItsTextures) {
   Dir.Write("Textures/logo.vec", "");
   auto Cube = MakeCube(2);
   Cube->Header.FileName = "Puzzles/cube2.xml";
-  for (const char* Name : {"Textures/logo.vec", "Textures/gone.vec"}) {
+  // The third name was stored by an older version, with a backslash as separator.
+  for (const char* Name : {"Textures/logo.vec", "Textures/gone.vec", "Textures\\logo.vec"}) {
     auto Texture = std::make_unique<TTexture>();
     Texture->Name = Name;
     Texture->FileName = Name;
@@ -273,9 +279,10 @@ TEST_F(LibraryTest, SavedStateFileLoadsWithItsTextures) {
   ASSERT_TRUE(TLibrary::PuzzleLoadFromFile(Loaded, "state.cub"));  // relative to the program folder
   EXPECT_EQ(AllVertices(Loaded), AllVertices(*Cube));
   EXPECT_EQ(Loaded.UndoCount(), 1);
-  ASSERT_EQ(Loaded.FTextures.size(), 2u);
+  ASSERT_EQ(Loaded.FTextures.size(), 3u);
   EXPECT_NE(Loaded.FTextures[0]->VectorImage, nullptr);
   EXPECT_EQ(Loaded.FTextures[1]->VectorImage, nullptr);
+  EXPECT_NE(Loaded.FTextures[2]->VectorImage, nullptr);
   EXPECT_EQ(Log, (Names_t{"TLibrary.PuzzleLoadFromFile error: File Textures/gone.vec not found"}));
 }
 
@@ -297,11 +304,62 @@ TEST_F(LibraryTest, LoadFromFileRefusesWhatItCannotRead) {
   EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleLoadFromFile(Damaged, Dir.Path() + "cut.cub"); }), "Read from stream error");
 }
 
+// A file that exists but cannot be read is an error with the system's reason, never taken for
+// a missing file or a document of another version.
+TEST_F(LibraryTest, UnreadableFilesRaiseWithTheReason) {
+  TTempDir Dir;
+  std::filesystem::create_directory(Dir.Path() + "folder.cub");
+  std::filesystem::create_directory(Dir.Path() + "folder.xml");
+  ASSERT_EQ(::mkfifo((Dir.Path() + "pipe.cub").c_str(), 0600), 0);
+  const struct {
+    const char* Name;
+    const char* Reason;
+  } Cases[] = {{"folder.cub", "Is a directory"}, {"folder.xml", "Is a directory"}, {"pipe.cub", "not a regular file"}};
+  for (const auto& C : Cases) {
+    const std::string File = Dir.Path() + C.Name;
+    const std::string Want = File + ": cannot be read: " + C.Reason;
+    TPuzzle Puzzle;
+    EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleLoadFromFile(Puzzle, File); }), Want);
+    EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleLoadHeaderFromFile(Puzzle, File); }), Want);
+  }
+}
+
+TEST_F(LibraryTest, AFileWithoutReadPermissionRaisesPermissionDenied) {
+  TTempDir Dir;
+  const std::string File = Dir.Write("locked.cub", SavePuzzleBytes(*MakeCube(2)));
+  ASSERT_EQ(::chmod(File.c_str(), 0), 0);
+  if (::access(File.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads files without read permission";
+  TPuzzle Puzzle;
+  EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleLoadFromFile(Puzzle, File); }), File + ": cannot be read: Permission denied");
+}
+
+// Names are looked for as written first, then with backslashes read as the separators older
+// versions stored; in the program folder first, then as they are.
+TEST_F(LibraryTest, ResolveFileNameTriesTheNameAsWrittenFirst) {
+  TTempDir Dir;
+  TLibrary::SetProgramDir(Dir.Path());
+  Dir.Write("Puzzles/a.xml", "separated");
+  Dir.Write("Puzzles\\a.xml", "one name");
+  Dir.Write("Puzzles/b.xml", "separated");
+  const struct {
+    std::string Name, Want;
+  } Cases[] = {
+      {"Puzzles\\a.xml", Dir.Path() + "Puzzles\\a.xml"},
+      {"Puzzles/a.xml", Dir.Path() + "Puzzles/a.xml"},
+      {"Puzzles\\b.xml", Dir.Path() + "Puzzles/b.xml"},
+      {Dir.Path() + "Puzzles\\b.xml", Dir.Path() + "Puzzles/b.xml"},
+      {Dir.Path() + "Puzzles\\a.xml", Dir.Path() + "Puzzles\\a.xml"},
+      {"Puzzles\\missing.xml", "Puzzles\\missing.xml"},
+      {"", ""},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(TLibrary::ResolveFileName(C.Name), C.Want) << C.Name;
+}
+
 TEST_F(LibraryTest, SavingFailsLoudlyAndLeavesNothingBehind) {
   TTempDir Dir;
   auto Cube = MakeCube(2);
   EXPECT_EQ(ErrorOf([&] { TLibrary::PuzzleSaveToStreamFile(*Cube, Dir.Path() + "missing/state.cub"); }),
-            "Cannot create file \"" + Dir.Path() + "missing/state.cub\"");
+            "Cannot create file \"" + Dir.Path() + "missing/state.cub\": No such file or directory");
   // A folder in the way of the rename: the folder stays and no temporary file is left.
   std::filesystem::create_directory(Dir.Path() + "state.cub");
   EXPECT_NE(ErrorOf([&] { TLibrary::PuzzleSaveToStreamFile(*Cube, Dir.Path() + "state.cub"); }), "");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -163,23 +164,94 @@ TEST_F(LibraryLoadTest, DeletedFileLeavesTheCache) {
   EXPECT_EQ(CachedFiles(), (TNames{"Puzzles/a.xml"}));
 }
 
-TEST_F(LibraryLoadTest, UnusableCacheIsReadAgainAndReplaced) {
+// A cache entry for Puzzles/a.xml of the given size, named "Stale" so that a trusted entry shows.
+std::string CacheText(int32_t Version, int32_t Size, int32_t Count = 1, int32_t NameBytes = 10, TReal Age = 1) {
+  TBytes B;
+  B.Int(Version).Int(Count).Str("TPuzzle").Int(NameBytes).Append(std::string("S\0t\0a\0l\0e\0", 10)).Str("");
+  B.Str("Cubes").Str("Puzzles/a.xml").Real(Age).Int(Size);
+  return B.Str("").Str("").Str("").Str("").str();
+}
+
+TEST_F(LibraryLoadTest, CacheOfAnotherVersionIsReplacedQuietly) {
   WriteDefinition("Puzzles/a.xml", "Alpha");
   const int32_t Size = static_cast<int32_t>(fs::file_size(Dir.Path() + "Puzzles/a.xml"));
-  const auto Entry = [Size](int32_t Version) {
-    TBytes B;
-    B.Int(Version).Int(1).Str("TPuzzle").Str("Stale").Str("").Str("Cubes").Str("Puzzles/a.xml").Real(1).Int(Size);
-    return B.Str("").Str("").Str("").Str("").str();
-  };
-  const std::string Damaged = Entry(24).substr(0, 30);
-  for (const std::string& Cache : {Entry(23), Damaged}) {
-    Dir.Write("Puzzles.cache", Cache);
-    EXPECT_EQ(Names(Load()), (TNames{"Alpha"}));
-    EXPECT_EQ(CachedFiles(), (TNames{"Puzzles/a.xml"}));
-  }
+  std::vector<std::string> Warnings;
+  TUtils::SetWarningHandler([&Warnings](const std::string& Line) { Warnings.push_back(Line); });
+  Dir.Write("Puzzles.cache", CacheText(23, Size));
+  EXPECT_EQ(Names(Load()), (TNames{"Alpha"}));
+  EXPECT_EQ(CachedFiles(), (TNames{"Puzzles/a.xml"}));
+  EXPECT_TRUE(Warnings.empty());
+  EXPECT_FALSE(fs::exists(CacheName() + ".bad"));
   // A valid cache of the same size is trusted without looking at the file.
-  Dir.Write("Puzzles.cache", Entry(24));
+  Dir.Write("Puzzles.cache", CacheText(24, Size));
   EXPECT_EQ(Names(Load()), (TNames{"Stale"}));
+}
+
+// Every damaged cache is kept beside for the user, named in one warning, and counts as none:
+// every header is read again and a cache that reads back replaces it.
+TEST_F(LibraryLoadTest, DamagedCacheIsKeptAsideAndEveryHeaderReadAgain) {
+  WriteDefinition("Puzzles/a.xml", "Alpha");
+  const int32_t Size = static_cast<int32_t>(fs::file_size(Dir.Path() + "Puzzles/a.xml"));
+  const std::string Good = CacheText(24, Size);
+  std::string Flipped = Good;
+  Flipped[8] = '\x7F';  // the class name's byte count
+  const struct {
+    const char* What;
+    std::string Bytes;
+  } Cases[] = {
+      {"truncated in an entry", Good.substr(0, Good.size() - 5)},
+      {"only half a version", Good.substr(0, 2)},
+      {"junk bytes", std::string("\x93\xAF\x01\xFE junk that no writer made \x00\xFF", 33)},
+      {"a version no release wrote", CacheText(0x5A5A5A5A, Size)},
+      {"two billion entries", CacheText(24, Size, 2000000000)},
+      {"a string longer than the file", CacheText(24, Size, 1, 0x7FFFFFF0)},
+      {"a flipped count byte", Flipped},
+      {"a negative file size", CacheText(24, -5)},
+      {"a file age that is no number", CacheText(24, Size, 1, 10, std::numeric_limits<TReal>::quiet_NaN())},
+      {"junk after the last entry", Good + "tail"},
+  };
+  for (const auto& C : Cases) {
+    std::vector<std::string> Warnings;
+    TUtils::SetWarningHandler([&Warnings](const std::string& Line) { Warnings.push_back(Line); });
+    fs::remove(CacheName() + ".bad");
+    Dir.Write("Puzzles.cache", C.Bytes);
+
+    EXPECT_EQ(Names(Load()), (TNames{"Alpha"})) << C.What;
+    EXPECT_EQ(Dir.Read("Puzzles.cache.bad"), C.Bytes) << C.What;
+    ASSERT_EQ(Warnings.size(), 1u) << C.What;
+    EXPECT_EQ(Warnings[0], CacheName() + ": damaged (Read from stream error), kept as " + CacheName() +
+                               ".bad; every puzzle header is read again")
+        << C.What;
+    EXPECT_EQ(Warnings[0].find('\n'), std::string::npos) << C.What;
+    EXPECT_EQ(CachedFiles(), (TNames{"Puzzles/a.xml"})) << C.What;
+  }
+}
+
+// With no document at all there is nothing to write, yet the damaged cache is replaced, so that
+// the next start does not warn again.
+TEST_F(LibraryLoadTest, DamagedCacheOfAnEmptyLibraryIsReplacedToo) {
+  int Warnings = 0;
+  TUtils::SetWarningHandler([&Warnings](const std::string&) { ++Warnings; });
+  Dir.Write("Puzzles.cache", "junk");
+  EXPECT_EQ(Load().Count(), 0);
+  EXPECT_EQ(Load().Count(), 0);
+  EXPECT_EQ(Warnings, 1);
+  EXPECT_EQ(Dir.Read("Puzzles.cache.bad"), "junk");
+  EXPECT_EQ(CachedFiles(), TNames{});
+}
+
+// A backslash is an ordinary character of a file name: the document enters the library under its
+// name, the cache keeps that name (a second start reads no header) and the file opens by it.
+TEST_F(LibraryLoadTest, ABackslashIsPartOfAFileName) {
+  WriteDefinition("Puzzles/back\\slash.xml", "Backslash");
+  EXPECT_EQ(Files(Load()), (TNames{"Puzzles/back\\slash.xml"}));
+  const ino_t Written = CacheInode();
+  EXPECT_EQ(Names(Load()), (TNames{"Backslash"}));
+  EXPECT_EQ(CacheInode(), Written) << "the cached entry matches the file";
+  TPuzzle Puzzle;
+  ASSERT_TRUE(TLibrary::PuzzleLoadFromFile(Puzzle, "Puzzles/back\\slash.xml"));
+  EXPECT_EQ(Puzzle.Header.Name, "Backslash");
+  EXPECT_EQ(Puzzle.Header.FileName, Dir.Path() + "Puzzles/back\\slash.xml");
 }
 
 TEST_F(LibraryLoadTest, CacheGoesToTheConfigFolderWhenTheProgramFolderIsNotWritable) {

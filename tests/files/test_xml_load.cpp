@@ -105,7 +105,12 @@ TEST_F(XmlTest, AMissingFileLeavesThePuzzleUntouched) {
   const std::string Missing = Scratch() + "missing.xml";
   EXPECT_FALSE(TXmlReadWrite::PuzzleLoadFromXmlFile(Puzzle, Missing));
   EXPECT_FALSE(TXmlReadWrite::PuzzleLoadHeaderFromXmlFile(Puzzle, Missing));
-  EXPECT_FALSE(TXmlReadWrite::PuzzleLoadFromXmlFile(Puzzle, Scratch()));  // a folder is no file
+  // A name that exists but is no readable document is an error with the system's reason, not a
+  // missing file nor a document of another version.
+  EXPECT_EQ(ErrorOf([&] { TXmlReadWrite::PuzzleLoadFromXmlFile(Puzzle, Scratch()); }),
+            Scratch() + ": cannot be read: Is a directory");
+  EXPECT_EQ(ErrorOf([&] { TXmlReadWrite::PuzzleLoadHeaderFromXmlFile(Puzzle, "/dev/null"); }),
+            "/dev/null: cannot be read: not a regular file");
   EXPECT_EQ(Puzzle.Header.Name, "Current");
   EXPECT_EQ(Puzzle.Header.FileName, "current.xml");
   EXPECT_FALSE(std::filesystem::exists(Missing));

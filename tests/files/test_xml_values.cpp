@@ -217,6 +217,21 @@ TEST_F(XmlTest, LayerSetsMarkIndicesAndRanges) {
   }
 }
 
+TEST_F(XmlTest, LayerItemsThatNameNoLayerAreReported) {
+  const struct {
+    const char* Text;
+    std::vector<std::string> Unused;
+  } Cases[] = {
+      {"0;2-3", {}}, {" 7 ", {"7"}}, {"1; 3-1 ;9-9", {"3-1", "9-9"}}, {"1-9;4", {"1-9"}}, {"-9", {"-9"}}, {"", {}},
+  };
+  for (const auto& C : Cases) {
+    TLayerFlags Flags(5, false);
+    std::vector<std::string> Unused;
+    GetLayersFromString(C.Text, Flags, &Unused);
+    EXPECT_EQ(Unused, C.Unused) << C.Text;
+  }
+}
+
 TEST(XmlNumbers, WrittenWithFifteenDigitsAndAPoint) {
   struct TCase {
     TReal Value;

@@ -229,6 +229,6 @@ TEST_F(XmlTest, WritingReplacesTheFileWholeOrFailsWithoutATrace) {
 
   const std::string Unwritable = Scratch() + "no/such/folder/cube.xml";
   EXPECT_EQ(ErrorOf([&] { TXmlReadWrite::PuzzleSaveToXmlFile(*Puzzle, Unwritable); }),
-            "Cannot write file: " + Unwritable);
+            "Cannot write file: " + Unwritable + ": No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(Scratch() + "no"));
 }

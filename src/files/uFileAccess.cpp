@@ -1,0 +1,117 @@
+#include "files/uFileAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The longest file name most Linux file systems take.
+constexpr size_t kMaxNameBytes = 255;
+constexpr const char* kUniqueSuffix = ".XXXXXX";
+
+// Closes a descriptor on every path out, keeping errno as it was.
+class TFd {
+ public:
+  explicit TFd(int Fd) : FFd(Fd) {}
+  ~TFd() {
+    if (FFd < 0) return;
+    const int Saved = errno;
+    ::close(FFd);
+    errno = Saved;
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return FFd; }
+  // Closes now; the result of close counts for a write (NFS reports errors there).
+  int Close() {
+    const int Result = ::close(FFd);
+    FFd = -1;
+    return Result;
+  }
+
+ private:
+  int FFd;
+};
+
+int ReadAll(int Fd, std::string& Bytes) {
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t Got = ::read(Fd, Buffer, sizeof(Buffer));
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got < 0) return errno;
+    if (Got == 0) return 0;
+    Bytes.append(Buffer, static_cast<size_t>(Got));
+  }
+}
+
+int WriteAll(int Fd, std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
+    if (Written < 0 && errno == EINTR) continue;
+    if (Written < 0) return errno;
+    if (Written == 0) return EIO;
+    Bytes.remove_prefix(static_cast<size_t>(Written));
+  }
+  return 0;
+}
+
+// The mode a newly written file gets: the replaced file's, else the usual one under the umask.
+mode_t ModeFor(const std::string& FileName) {
+  struct stat Info;
+  if (::stat(FileName.c_str(), &Info) == 0) return Info.st_mode & 07777;
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  return 0666 & ~Mask;
+}
+
+// "FOLDER/NAME.XXXXXX" for mkstemp; NAME is shortened when the suffix would make it too long.
+std::string TemporaryTemplate(const std::string& FileName) {
+  const size_t Slash = FileName.rfind('/');
+  const size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
+  const size_t Room = kMaxNameBytes - std::strlen(kUniqueSuffix);
+  std::string Template = FileName.substr(0, NameStart) + FileName.substr(NameStart, Room);
+  return Template + kUniqueSuffix;
+}
+
+}  // namespace
+
+int ReadWholeFile(const std::string& FileName, std::string& Bytes) {
+  // Non-blocking, so that opening a pipe does not wait for a writer before the type is known.
+  TFd Fd(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (Fd.Get() < 0) return errno;
+  struct stat Info;
+  if (::fstat(Fd.Get(), &Info) != 0) return errno;
+  if (S_ISDIR(Info.st_mode)) return EISDIR;
+  if (!S_ISREG(Info.st_mode)) return EINVAL;
+  std::string Read;
+  Read.reserve(static_cast<size_t>(Info.st_size));
+  if (const int Error = ReadAll(Fd.Get(), Read)) return Error;
+  Bytes = std::move(Read);
+  return 0;
+}
+
+int ReplaceFile(const std::string& FileName, std::string_view Bytes) {
+  std::string Temporary = TemporaryTemplate(FileName);
+  TFd Fd(::mkostemp(Temporary.data(), O_CLOEXEC));
+  if (Fd.Get() < 0) return errno;
+  int Error = ::fchmod(Fd.Get(), ModeFor(FileName)) == 0 ? 0 : errno;
+  if (!Error) Error = WriteAll(Fd.Get(), Bytes);
+  // On the disk before the rename, so that a power cut cannot leave an empty file in its place.
+  if (!Error && ::fsync(Fd.Get()) != 0) Error = errno;
+  if (Fd.Close() != 0 && !Error) Error = errno;
+  if (!Error && std::rename(Temporary.c_str(), FileName.c_str()) != 0) Error = errno;
+  if (Error) ::unlink(Temporary.c_str());
+  return Error;
+}
+
+bool IsMissingFile(int Error) { return Error == ENOENT || Error == ENOTDIR; }
+
+std::string FileErrorText(int Error) {
+  if (Error == EINVAL) return "not a regular file";
+  return std::strerror(Error);
+}
