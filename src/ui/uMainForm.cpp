@@ -38,6 +38,7 @@
 #include "geometry/uErrors.h"
 #include "model/uPuzzleUtils.h"
 #include "model/uSolvedChecker.h"
+#include "notation/uNotation.h"
 #include "puzzles/uPuzzleClasses.h"
 #include "script/uScript.h"
 #include "ui/uArtwork.h"
@@ -369,6 +370,9 @@ void TMainForm::AttachPuzzle() {
     ProcessPendingEvents();
   };
   P.OnAfterTurn = nullptr;
+  // Named anew for this puzzle when first needed.
+  FNotation.reset();
+  FGenericKeys.Reset();
   FSolvedChecker = std::make_unique<TSolvedChecker>(&P);
   FPuzzleScreen = std::make_unique<TPuzzleScreen>(&P);
 }

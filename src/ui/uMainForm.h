@@ -25,6 +25,7 @@
 #include "model/uPuzzle.h"
 #include "render/uBaseGraphics.h"
 #include "ui/uColorScheme.h"
+#include "ui/uKeyTurning.h"
 
 class QAction;
 class QActionGroup;
@@ -48,7 +49,10 @@ class TPuzzleClass;
 class TRecoveryJournal;
 class TSolvedChecker;
 class TSplash;
+class TMovesPanel;
+class TNotation;
 class TTipBar;
+class QKeyEvent;
 class TView3d;
 
 // The held buttons and modifier keys of a mouse event; handlers compare exact sets.
@@ -194,6 +198,23 @@ class TMainForm : public QMainWindow {
   bool Busy() const { return FBusyDepth > 0; }
   bool EndlessScrambleRunning() const;
 
+  // --- Moves in notation and from the keyboard ---
+
+  // The shown puzzle's notation, built when first asked for after a load.
+  const TNotation& Notation();
+  // Parses Text in the puzzle's notation and makes its moves, animated or at once; a sequence
+  // that cannot be read is reported and nothing turns. True when every move was made.
+  bool MakeMoves(const QString& Text, bool Animated);
+  // One turn the way a mouse turn goes: the class's hooks, the snap animation, the record.
+  bool AnimateTurn(int AxisNo, const TLayerFlags& Layers, TReal Angle);
+  // The undo history in the puzzle's notation.
+  QString HistoryText();
+  // A key pressed while the view has the focus; false when it turns nothing.
+  bool ViewKeyPress(QKeyEvent* Event);
+  TMovesPanel* MovesPanel() const { return FMovesDock; }
+  TKeyMap& KeyMap() { return FKeyMap; }
+  void ShowKeyMapDialog();
+
   // --- At home on the desktop: open recent, full screen, colour scheme, help, first-run tips ---
 
   // Puts FileName first in "Open recent" (ten at most) and keeps the list in the settings.
@@ -277,6 +298,7 @@ class TMainForm : public QMainWindow {
   void FormCreate(const QStringList& Params, TSplash* Splash);
   void BuildMenus();
   void BuildDesktopMenus(QMenu* Commands, QMenu* Options);
+  void BuildMovesPanel(QMenu* Options);
   void BuildRecentMenu();
   void ShowFirstRunTips(bool FirstRun);
   void BuildRightPanel();
@@ -425,6 +447,11 @@ class TMainForm : public QMainWindow {
   TColorScheme FColorScheme = TColorScheme::System;
   TTipBar* FTipBar = nullptr;
   bool FWasMaximized = false;
+  std::unique_ptr<TNotation> FNotation;
+  TMovesPanel* FMovesDock = nullptr;
+  TKeyMap FKeyMap = TKeyMap::DefaultCube();
+  TGenericKeys FGenericKeys;
+  void RefreshMovesPanel();
   // The device pixel ratio the engine's zoom is in now.
   qreal FZoomScale = 1;
   std::unique_ptr<TInstanceSlot> FSlot;

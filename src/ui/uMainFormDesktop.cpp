@@ -64,6 +64,8 @@ void TMainForm::BuildDesktopMenus(QMenu* Commands, QMenu* Options) {
     connect(FSchemeActions[i], &QAction::triggered, this, [this, Scheme = Choices[i]] { SetColorScheme(Scheme); });
   }
 
+  BuildMovesPanel(Options);
+
   QMenu* Help = menuBar()->addMenu("Help");
   connect(Help->addAction("Keyboard shortcuts"), &QAction::triggered, this, [this] { ShowShortcuts(); });
   Help->actions().last()->setShortcut(QKeySequence::HelpContents);

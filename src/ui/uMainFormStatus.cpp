@@ -72,8 +72,9 @@ void TMainForm::ResetTimer() {
 void TMainForm::ShowMoves() {
   const int Moves = CurrentPuzzle ? CurrentPuzzle->UndoCount() - CurrentPuzzle->MovesValue : 0;
   FMovesPanel->setText(QString("Moves: %1").arg(Moves));
-  // Every path that completes a move shows the count: the journal takes the change there.
+  // Every path that completes a move shows the count: the journal and the history follow there.
   JournalSync();
+  RefreshMovesPanel();
 }
 
 void TMainForm::ResetMoves() {

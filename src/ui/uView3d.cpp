@@ -10,7 +10,8 @@ TView3d::TView3d(TMainForm& Form, QWidget* Parent) : QWidget(Parent), FForm(Form
   // The engine fills every pixel, so Qt need not clear the widget first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  setFocusPolicy(Qt::NoFocus);
+  // Clicked, the view takes the keys: they turn layers (an edit box elsewhere keeps its own).
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 // The form and the engine work in the bitmap's pixels, which are the screen's own.
@@ -36,6 +37,10 @@ void TView3d::mouseMoveEvent(QMouseEvent* Event) {
 void TView3d::mouseReleaseEvent(QMouseEvent* Event) {
   const QPoint P = DevicePoint(Event->position());
   FForm.pb3dMouseUp(Event->button(), ShiftStateOf(Event->buttons(), Event->modifiers()), P.x(), P.y());
+}
+
+void TView3d::keyPressEvent(QKeyEvent* Event) {
+  if (!FForm.ViewKeyPress(Event)) QWidget::keyPressEvent(Event);
 }
 
 void TView3d::wheelEvent(QWheelEvent* Event) {

@@ -137,6 +137,7 @@ TEST_F(RecoveryTest, EveryKindOfMoveComesBackAfterARunThatDidNotClose) {
   F.CmdUndo(Qt::NoModifier);
   F.CmdMark();
   F.CmdRedo(Qt::NoModifier);
+  F.ExecuteMacro("R");
   ASSERT_TRUE(F.CurrentPuzzle->RotateLayer(1, 0, kPi / 2, false));
   F.CmdUndo(Qt::NoModifier);  // one left to redo
   F.CurrentPuzzle->TimerValue = 42;
@@ -311,4 +312,13 @@ TEST_F(RecoveryTest, AStartWhereNothingLoadsSaysWhyAndSavesNoEmptyPuzzle) {
   Finish();
   EXPECT_FALSE(QFile::exists(Path("Saved.cub"))) << "an empty stand-in is not a state worth keeping";
   EXPECT_FALSE(QFile::exists(Path("Recovery.journal")));
+}
+
+TEST_F(RecoveryTest, ABackslashIsAnOrdinaryCharacterOfAFileName) {
+  const QString Name = Path("back\\slash.xml");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/Cubes/cube2.xml"), Name));
+  TMainForm& F = Start({Name});
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join("\n").toStdString();
+  EXPECT_EQ(F.CurrentPuzzle->Header.FileName, Name.toStdString());
+  EXPECT_EQ(F.CurrentPuzzle->FParts.size(), 8u);
 }

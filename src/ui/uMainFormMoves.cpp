@@ -1,0 +1,227 @@
+// Moves in notation and from the keyboard: the puzzle's notation (built when first needed after
+// a load), a sequence typed or pasted into the moves panel, the history in notation, and the
+// keys that turn layers while the view has the focus.
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "files/uLibrary.h"
+#include "geometry/uErrors.h"
+#include "model/uSelection.h"
+#include "notation/uNotationParser.h"
+#include "notation/uNotationPrinter.h"
+#include "notation/uNotationTurns.h"
+#include "notation/uPuzzleNotation.h"
+#include "ui/uMainForm.h"
+#include "ui/uMainFormGuards.h"
+#include "ui/uMovesPanel.h"
+
+namespace {
+// A snap that lands within this of the asked angle is the asked turn.
+constexpr TReal kAngleSlack = 1e-6L;
+}  // namespace
+
+const TNotation& TMainForm::Notation() {
+  if (!FNotation && CurrentPuzzle) {
+    // The definition is loaded again as a load would, to name its axes as the start view shows them.
+    const TDefinitionLoader Load = [](const std::string& FileName) {
+      TPuzzle Probe;
+      TLibrary::PuzzleLoadHeaderFromFile(Probe, FileName);
+      std::unique_ptr<TPuzzle> P = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString).Create();
+      if (!TLibrary::PuzzleLoadFromFile(*P, FileName)) throw EQuorvexError(FileName + ": cannot be loaded");
+      P->AfterLoadEvent();
+      return P;
+    };
+    FNotation = std::make_unique<TNotation>(NotationOf(*CurrentPuzzle, Load));
+  }
+  static const TNotation kNone;
+  return FNotation ? *FNotation : kNone;
+}
+
+bool TMainForm::AnimateTurn(int AxisNo, const TLayerFlags& Layers, TReal Angle) {
+  TPuzzle& P = *CurrentPuzzle;
+  if (P.TurningState != tsFree || FInteractiveDisabled) return false;
+  // The road of a mouse turn: the class's hooks may narrow the range or forbid the direction.
+  TSelection::AxisNo = AxisNo;
+  TSelection::Axis = P.FAxes[AxisNo].get();
+  TSelection::Layers = Layers;
+  TSelection::RotateDirection = Angle > 0 ? 1 : -1;
+  P.GetRotateAngleRange(AxisNo, TSelection::Layers, TSelection::AngleMin, TSelection::AngleMax);
+  P.BeforeTurnEvent(ttManual, AxisNo, TSelection::Layers, TSelection::AngleMin, TSelection::AngleMax,
+                    TSelection::RotateDirection);
+  if (Angle < TSelection::AngleMin - kAngleSlack || Angle > TSelection::AngleMax + kAngleSlack) return false;
+  if (P.OnBeforeTurn) P.OnBeforeTurn(ttManual, tsFree);
+  P.TurningState = tsMidTurn;
+  TSelection::Angle = 0;
+  {
+    TLongOperation Operation(*this);
+    P.TurnWithAnimation(Angle);
+  }
+  TSelection::Angle = Angle;
+  P.EndTurn();
+  TSelection::Angle = 0;
+  P.TurningState = tsFree;
+  return true;
+}
+
+bool TMainForm::MakeMoves(const QString& Text, bool Animated) {
+  if (!CurrentPuzzle || CurrentPuzzle->TurningState != tsFree || Busy() || FInteractiveDisabled) return false;
+  std::vector<TMove> Moves;
+  try {
+    const TMoveSequence Sequence = ParseMoves(Text.toStdString(), Notation());
+    if (FlatLength(Sequence) > kMaxFlatMoves) throw EQuorvexError("the sequence is too long");
+    Moves = Flatten(Sequence);
+  } catch (const std::exception& E) {
+    ShowError("Moves \"" + Text + "\": " + QString::fromStdString(E.what()));
+    return false;
+  }
+  size_t Made = 0;
+  auto MakeAll = [&](const std::function<bool(const TNotationTurn&)>& Make, const TLongOperation* Operation) {
+    for (const TMove& Move : Moves) {
+      if (Operation && Operation->StopRequested()) break;
+      const std::optional<TNotationTurn> Turn = ResolveMove(*CurrentPuzzle, Move);
+      if (!Turn || !Make(*Turn)) break;
+      ++Made;
+    }
+  };
+  if (Animated) {
+    // One long operation for the whole sequence: a close or an open waits for the turn being
+    // animated, then stops the rest.
+    TLongOperation Operation(*this);
+    MakeAll([this](const TNotationTurn& T) { return AnimateTurn(T.AxisNo, T.Layers, T.Angle); }, &Operation);
+  } else {
+    TInteractiveLock Lock(*this);
+    MakeAll([this](const TNotationTurn& T) { return MakeTurn(*CurrentPuzzle, T); }, nullptr);
+  }
+  GraphicsEngine->ReCalc();
+  RepaintView();
+  ShowStatus();
+  ShowMoves();
+  if (Made < Moves.size())
+    ShowNote(QString("Moves: %1 of %2 made; the puzzle refused the next one.").arg(Made).arg(Moves.size()));
+  return Made == Moves.size();
+}
+
+QString TMainForm::HistoryText() {
+  if (!CurrentPuzzle) return QString();
+  const TNotation& N = Notation();
+  TMoveSequence Sequence;
+  // The moves counted since the counter was last reset: a scramble's turns are not the solver's.
+  const size_t From = static_cast<size_t>(std::clamp(CurrentPuzzle->MovesValue, 0, CurrentPuzzle->UndoCount()));
+  for (size_t i = From; i < CurrentPuzzle->UndoStack.size(); ++i) {
+    const auto& Turn = CurrentPuzzle->UndoStack[i];
+    std::optional<TMove> Move;
+    try {
+      Move = MoveFromTurn(N, *CurrentPuzzle, Turn->AxisNo, Turn->Layers, Turn->Angle);
+    } catch (const std::exception&) {
+    }
+    if (!Move) return QString("(%1 moves, not all of them on stops the notation can name)").arg(CurrentPuzzle->UndoCount() - static_cast<int>(From));
+    Sequence.push_back(LeafNode(*Move));
+  }
+  return QString::fromStdString(PrintMoves(N, Sequence));
+}
+
+void TMainForm::RefreshMovesPanel() {
+  if (FMovesDock && FMovesDock->isVisible()) FMovesDock->SetHistory(HistoryText());
+}
+
+bool TMainForm::ViewKeyPress(QKeyEvent* Event) {
+  if (!CurrentPuzzle) return false;
+  const Qt::KeyboardModifiers Mods = Event->modifiers() & ~Qt::KeypadModifier;
+  if (Event->key() == Qt::Key_Backspace) {
+    if (Mods & Qt::ShiftModifier)
+      CmdRedo(Qt::NoModifier);
+    else
+      CmdUndo(Qt::NoModifier);
+    return true;
+  }
+  const QString Mapped = FKeyMap.MovesFor(QKeySequence(Event->keyCombination()));
+  if (!Mapped.isEmpty()) {
+    MakeMoves(Mapped, true);
+    return true;
+  }
+  QList<int> LayerCounts;
+  for (const auto& Axis : CurrentPuzzle->FAxes) LayerCounts << static_cast<int>(Axis->Layers.size());
+  const std::optional<QString> Generic = FGenericKeys.Key(Event->key(), Mods, LayerCounts);
+  if (!Generic) return false;
+  if (!Generic->isEmpty()) MakeMoves(*Generic, true);
+  ShowNote("Keys: " + FGenericKeys.Choice());
+  return true;
+}
+
+void TMainForm::BuildMovesPanel(QMenu* Options) {
+  FMovesDock = new TMovesPanel(this);
+  addDockWidget(Qt::BottomDockWidgetArea, FMovesDock);
+  FMovesDock->OnApply = [this](const QString& Text, bool AtOnce) { return MakeMoves(Text, !AtOnce); };
+  connect(FMovesDock, &QDockWidget::visibilityChanged, this, [this](bool Shown) {
+    if (Shown) RefreshMovesPanel();
+  });
+  QAction* Toggle = FMovesDock->toggleViewAction();
+  Toggle->setText("Moves panel");
+  Options->addAction(Toggle);
+  connect(Options->addAction("Keyboard turning..."), &QAction::triggered, this, [this] { ShowKeyMapDialog(); });
+  QSettings Ini(SettingsFileName(), QSettings::IniFormat);
+  FKeyMap.Load(Ini);
+}
+
+void TMainForm::ShowKeyMapDialog() {
+  QDialog Dialog(this);
+  Dialog.setWindowTitle("Keyboard turning");
+  auto* Column = new QVBoxLayout(&Dialog);
+  Column->addWidget(new QLabel(
+      "Each key makes the moves beside it, written in the puzzle's notation. Without a key of its own, any puzzle\n"
+      "turns with PageUp/PageDown (axis), Up/Down (layer), End (the other end), Right/Left (one stop either way)\n"
+      "and Ctrl+Right/Ctrl+Left (the whole puzzle); Backspace undoes, Shift+Backspace redoes.",
+      &Dialog));
+  auto* Grid = new QTableWidget(0, 2, &Dialog);
+  Grid->setHorizontalHeaderLabels({"Key", "Moves"});
+  Grid->verticalHeader()->hide();
+  auto Fill = [Grid](const TKeyMap& Map) {
+    Grid->setRowCount(0);
+    for (const auto& [Key, Moves] : Map.Entries()) {
+      const int Row = Grid->rowCount();
+      Grid->insertRow(Row);
+      Grid->setItem(Row, 0, new QTableWidgetItem(Key.toString(QKeySequence::NativeText)));
+      Grid->setItem(Row, 1, new QTableWidgetItem(Moves));
+    }
+  };
+  Fill(FKeyMap);
+  Column->addWidget(Grid);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+  QPushButton* Add = Buttons->addButton("Add", QDialogButtonBox::ActionRole);
+  QPushButton* Remove = Buttons->addButton("Remove", QDialogButtonBox::ActionRole);
+  QPushButton* Defaults = Buttons->addButton("Defaults", QDialogButtonBox::ResetRole);
+  connect(Add, &QPushButton::clicked, Grid, [Grid] {
+    Grid->insertRow(Grid->rowCount());
+    Grid->editItem(Grid->item(Grid->rowCount() - 1, 0));
+  });
+  connect(Remove, &QPushButton::clicked, Grid, [Grid] {
+    if (Grid->currentRow() >= 0) Grid->removeRow(Grid->currentRow());
+  });
+  connect(Defaults, &QPushButton::clicked, Grid, [Fill] { Fill(TKeyMap::DefaultCube()); });
+  connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+  Column->addWidget(Buttons);
+  Dialog.resize(420, 520);
+  if (Dialog.exec() != QDialog::Accepted) return;
+  TKeyMap Map;
+  for (int Row = 0; Row < Grid->rowCount(); ++Row) {
+    const QTableWidgetItem* Key = Grid->item(Row, 0);
+    const QTableWidgetItem* Moves = Grid->item(Row, 1);
+    if (!Key || !Moves) continue;
+    const QKeySequence Sequence = QKeySequence::fromString(Key->text(), QKeySequence::NativeText);
+    if (!Sequence.isEmpty() && !Moves->text().trimmed().isEmpty()) Map.Set(Sequence, Moves->text().trimmed());
+  }
+  FKeyMap = Map;
+  QSettings Ini(SettingsFileName(), QSettings::IniFormat);
+  FKeyMap.Save(Ini);
+}

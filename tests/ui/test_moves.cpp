@@ -1,0 +1,118 @@
+// Moves in notation and from the keyboard: keys on the view turn the cube and, in the generic
+// scheme, any puzzle; the moves panel takes a typed sequence and shows the history; keys typed
+// into the panel's entry never turn anything.
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+
+#include "ui/MainFormFixture.h"
+#include "ui/uKeyTurning.h"
+#include "ui/uMovesPanel.h"
+
+namespace {
+
+const QString kMegaminx = QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/Other shapes/megaminx.xml");
+
+}  // namespace
+
+TEST_F(MainFormTest, KeysOnTheViewTurnTheDefaultCube) {
+  TMainForm& F = Start();
+  QApplication::setActiveWindow(&F);
+  F.View()->setFocus();
+  const auto Solved = Geometry();
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* History;
+  } Steps[] = {
+      {Qt::Key_R, Qt::NoModifier, "R"},
+      {Qt::Key_U, Qt::ShiftModifier, "R U'"},
+      {Qt::Key_F, Qt::AltModifier, "R U' Fw"},
+      {Qt::Key_M, Qt::NoModifier, "R U' Fw M"},
+      {Qt::Key_X, Qt::ShiftModifier, "R U' Fw M x'"},
+      {Qt::Key_Backspace, Qt::NoModifier, "R U' Fw M"},
+  };
+  for (const auto& S : Steps) {
+    QTest::keyClick(F.View(), S.Key, S.Modifiers);
+    EXPECT_EQ(F.HistoryText(), S.History);
+  }
+  EXPECT_EQ(F.MovesPanel()->History(), "R U' Fw M");
+  // The same moves made at once from the panel's notation, taken back, give the start again.
+  ASSERT_TRUE(F.MakeMoves("M' Fw' U R'", false));
+  EXPECT_TRUE(SameGeometry(Solved, Geometry()));
+  EXPECT_EQ(F.StatusText(), "Status: Solved!");
+}
+
+TEST_F(MainFormTest, TheMovesPanelMakesTypedSequencesAndKeysTypedThereTurnNothing) {
+  TMainForm& F = Start();
+  QApplication::setActiveWindow(&F);
+  QLineEdit* Entry = F.MovesPanel()->Entry();
+  Entry->setFocus();
+  QTest::keyClicks(Entry, "R U");
+  EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 0) << "typing is not turning";
+  EXPECT_EQ(Entry->text(), "R U");
+  QTest::keyClick(Entry, Qt::Key_Return);
+  EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 2);
+  EXPECT_TRUE(Entry->text().isEmpty());
+
+  // A sequence that cannot be read says where, and nothing turns.
+  Entry->setText("R U Q2");
+  QTest::keyClick(Entry, Qt::Key_Return);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains("column 5: 'Q")) << Errors[0].toStdString();
+  EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 2);
+  EXPECT_EQ(Entry->text(), "R U Q2") << "the text stays to be mended";
+
+  // Known orders: six times the sexy move and six times R2 U2 give the start again.
+  F.MovesPanel()->AtOnce()->setChecked(true);
+  for (const char* Sequence : {"U' R'", "(R U R' U')6", "(R2 U2)6"}) {
+    Entry->setText(Sequence);
+    QTest::keyClick(Entry, Qt::Key_Return);
+  }
+  EXPECT_EQ(F.StatusText(), "Status: Solved!");
+  EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 2 + 2 + 24 + 12);
+}
+
+TEST_F(MainFormTest, TheGenericKeysTurnTheMegaminx) {
+  TMainForm& F = Start({kMegaminx});
+  ASSERT_EQ(F.CurrentPuzzle->FAxes.size(), 6u);
+  QApplication::setActiveWindow(&F);
+  F.View()->setFocus();
+  QTest::keyClick(F.View(), Qt::Key_PageDown);  // axis 1
+  EXPECT_TRUE(F.NoteText().contains("Axis 1 (+ end), layer 1")) << F.NoteText().toStdString();
+  QTest::keyClick(F.View(), Qt::Key_Right);
+  ASSERT_EQ(F.CurrentPuzzle->UndoCount(), 1);
+  const TTurn& Turn = *F.CurrentPuzzle->UndoStack.back();
+  EXPECT_EQ(Turn.AxisNo, 1);
+  EXPECT_NEAR(static_cast<double>(std::fabs(Turn.Angle)), static_cast<double>(2 * kPi / 5), 1e-9);
+  EXPECT_EQ(F.StatusText(), "Status: unsolved");
+  QTest::keyClick(F.View(), Qt::Key_Left);
+  EXPECT_EQ(F.StatusText(), "Status: Solved!") << "one stop back";
+  // The other end, then the whole puzzle.
+  QTest::keyClick(F.View(), Qt::Key_End);
+  QTest::keyClick(F.View(), Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_EQ(F.CurrentPuzzle->UndoCount(), 3);
+  const TTurn& Whole = *F.CurrentPuzzle->UndoStack.back();
+  EXPECT_TRUE(std::all_of(Whole.Layers.begin(), Whole.Layers.end(), [](bool L) { return L; }));
+  EXPECT_EQ(F.StatusText(), "Status: Solved!") << "a whole-puzzle rotation solves nothing away";
+}
+
+TEST_F(MainFormTest, TheKeyMapIsKeptInTheSettings) {
+  {
+    QSettings Ini(Path("Quorvex.ini"), QSettings::IniFormat);
+    TKeyMap Map;
+    Map.Set(QKeySequence("Q"), "R2");
+    Map.Set(QKeySequence("Shift+Q"), "(R U)2");
+    Map.Save(Ini);
+  }
+  TMainForm& F = Start();
+  QApplication::setActiveWindow(&F);
+  F.View()->setFocus();
+  EXPECT_EQ(F.KeyMap().Entries().size(), 2);
+  QTest::keyClick(F.View(), Qt::Key_Q);
+  EXPECT_EQ(F.HistoryText(), "R2");
+  QTest::keyClick(F.View(), Qt::Key_Q, Qt::ShiftModifier);
+  EXPECT_EQ(F.HistoryText(), "R2 R U R U");
+  QTest::keyClick(F.View(), Qt::Key_R);  // no longer in the map, and not a generic key
+  EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 5);
+}
