@@ -46,17 +46,18 @@ foreach(png IN LISTS QUORVEX_ICON_PNGS)
           ${QUORVEX_SYSTEM})
 endforeach()
 
-# Manual pages, compressed as Debian keeps them (-n: no name or time inside, the same bytes each build).
+# Manual pages, compressed as Debian keeps them (-n: no name or time inside, the same bytes each
+# time). Made when configuring, so that packaging needs no build target of its own.
 set(QUORVEX_MAN_PAGES)
 foreach(page quorvex quorvex-cli)
   configure_file(packaging/man/${page}.1.in ${QUORVEX_PACKAGING_DIR}/${page}.1 @ONLY)
-  add_custom_command(OUTPUT ${QUORVEX_PACKAGING_DIR}/${page}.1.gz
-    COMMAND gzip -9nkf ${page}.1
-    DEPENDS ${QUORVEX_PACKAGING_DIR}/${page}.1
-    WORKING_DIRECTORY ${QUORVEX_PACKAGING_DIR} VERBATIM)
+  execute_process(COMMAND gzip -9nkf ${page}.1 WORKING_DIRECTORY ${QUORVEX_PACKAGING_DIR}
+                  RESULT_VARIABLE gzip_result)
+  if(NOT gzip_result EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${QUORVEX_PACKAGING_DIR}/${page}.1")
+  endif()
   list(APPEND QUORVEX_MAN_PAGES ${QUORVEX_PACKAGING_DIR}/${page}.1.gz)
 endforeach()
-add_custom_target(quorvex_packaging ALL DEPENDS ${QUORVEX_MAN_PAGES})
 install(FILES ${QUORVEX_MAN_PAGES} DESTINATION share/man/man1 ${QUORVEX_SYSTEM})
 
 install(FILES packaging/quorvex-cli.bash-completion DESTINATION share/bash-completion/completions
