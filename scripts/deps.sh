@@ -11,7 +11,12 @@ PACKAGES=(
   libegl-dev libegl1-mesa-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  # cpack -G DEB (dpkg-shlibdeps) and what the packaging test checks the package with
+  dpkg-dev desktop-file-utils appstream shared-mime-info bash-completion
 )
+# The icon's PNG sizes and the metainfo's screenshot (packaging/make-images.sh) also need
+# rsvg-convert and a virtual X server.
+if [ "${1:-}" = "--images" ]; then PACKAGES+=(librsvg2-bin xvfb xauth x11-utils imagemagick); fi
 # The fuzz targets (fuzz/run.sh) also need clang and its runtime libraries (libFuzzer, sanitizers),
 # which clang only recommends.
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev); fi

@@ -57,6 +57,43 @@ std::string WithSlash(std::string Dir) {
   return Dir;
 }
 
+// An installed copy keeps its executables in <prefix>/bin and the shipped library in
+// <prefix>/share/quorvex (docs/install-layout.md); a built tree or a folder installation keeps
+// both side by side. Found relative to the executable, so an unpacked package runs as well.
+const char* const kInstalledDataDir = "../share/quorvex/";
+const char* const kInstalledDataSuffix = "/share/quorvex/";
+
+// The folder of the shipped library for an executable in StartDir (ending with "/").
+std::string DataDirFor(const std::string& StartDir) {
+  std::error_code Ec;
+  if (fs::is_directory(StartDir + "Puzzles", Ec)) return StartDir;
+  const std::string Shared = StartDir + kInstalledDataDir;
+  if (!fs::is_directory(Shared + "Puzzles", Ec)) return StartDir;
+  return WithSlash(fs::path(Shared).lexically_normal().string());
+}
+
+// The shared data of an installed copy is never written, not even by a user who could (root).
+bool IsInstalledDataDir(const std::string& Dir) {
+  const std::string Suffix = kInstalledDataSuffix;
+  return Dir.size() >= Suffix.size() && Dir.compare(Dir.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
+}
+
+// "$<Variable>/quorvex/" when the variable holds an absolute path, else "~/<HomeFallback>/quorvex/",
+// created when missing; Otherwise when there is no home either.
+std::string UserDir(const char* Variable, const char* HomeFallback, const std::string& Otherwise) {
+  std::string Base;
+  if (const char* Xdg = std::getenv(Variable); Xdg && Xdg[0] == '/')
+    Base = Xdg;
+  else if (const char* Home = std::getenv("HOME"); Home && Home[0])
+    Base = std::string(Home) + "/" + HomeFallback;
+  else
+    return Otherwise;
+  const std::string Dir = WithSlash(Base) + "quorvex/";
+  std::error_code Ec;
+  fs::create_directories(Dir, Ec);
+  return Dir;
+}
+
 std::string LowerExtension(const std::string& FileName) {
   return LowerAscii(fs::path(FileName).extension().string());
 }
@@ -264,7 +301,7 @@ void TLibrary::PuzzleSaveToStreamFile(TPuzzle& Puzzle, const std::string& FileNa
 
 const std::string& TLibrary::ProgramDir() {
   std::string& Dir = ProgramDirSetting();
-  if (Dir.empty()) Dir = WithSlash(TUtils::GetStartDir());
+  if (Dir.empty()) Dir = DataDirFor(WithSlash(TUtils::GetStartDir()));
   return Dir;
 }
 
@@ -277,21 +314,15 @@ std::string TLibrary::ResolveFileName(const std::string& FileName) {
 
 std::string TLibrary::WritableDir(const std::string& ProgramDir) {
   const std::string Dir = WithSlash(ProgramDir);
-  if (::access(Dir.c_str(), W_OK) == 0) return Dir;
-  std::string Config;
-  if (const char* Xdg = std::getenv("XDG_CONFIG_HOME"); Xdg && Xdg[0] == '/')
-    Config = Xdg;
-  else if (const char* Home = std::getenv("HOME"); Home && Home[0])
-    Config = std::string(Home) + "/.config";
-  else
-    return Dir;
-  Config = WithSlash(Config) + "quorvex/";
-  std::error_code Ec;
-  fs::create_directories(Config, Ec);
-  return Config;
+  if (!IsInstalledDataDir(Dir) && ::access(Dir.c_str(), W_OK) == 0) return Dir;
+  return UserDir("XDG_CONFIG_HOME", ".config", Dir);
 }
 
-std::string TLibrary::CacheFileName(const std::string& ProgramDir) { return WritableDir(ProgramDir) + kCacheName; }
+std::string TLibrary::CacheFileName(const std::string& ProgramDir) {
+  const std::string Dir = WithSlash(ProgramDir);
+  if (IsInstalledDataDir(Dir)) return UserDir("XDG_CACHE_HOME", ".cache", WritableDir(Dir)) + kCacheName;
+  return WritableDir(Dir) + kCacheName;
+}
 
 // --- The catalogue ---
 

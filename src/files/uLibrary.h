@@ -114,7 +114,8 @@ class TLibrary {
 
   // --- The program folder ---
 
-  // The folder library names are relative to, ending with "/"; the executable's by default.
+  // The folder library names are relative to, ending with "/". By default the executable's, or
+  // "<executable's folder>/../share/quorvex/" when the library is there and not beside it.
   static const std::string& ProgramDir();
   // "" restores the default.
   static void SetProgramDir(const std::string& Dir);
@@ -122,10 +123,12 @@ class TLibrary {
   // folder, then in the current one, as written and then with backslashes read as separators.
   // A name found nowhere is left as it is.
   static std::string ResolveFileName(const std::string& FileName);
-  // Where files written beside the program go: the program folder when it is writable, else
-  // "$XDG_CONFIG_HOME/quorvex/" (or "~/.config/quorvex/"), created when missing.
+  // Where files written beside the program go: the program folder when it is writable and not
+  // an installed ".../share/quorvex/", else "$XDG_CONFIG_HOME/quorvex/" (or "~/.config/quorvex/"),
+  // created when missing.
   static std::string WritableDir(const std::string& ProgramDir);
-  // The cache of the library of that program folder.
+  // The cache of the library of that program folder: in WritableDir, or for an installed
+  // ".../share/quorvex/" in "$XDG_CACHE_HOME/quorvex/" (or "~/.cache/quorvex/").
   static std::string CacheFileName(const std::string& ProgramDir);
 
   // --- The catalogue ---
