@@ -17,6 +17,7 @@ endif()
 # --- One folder ---
 install(TARGETS ${QUORVEX_PROGRAMS} DESTINATION .)
 install(DIRECTORY data/ DESTINATION .)
+install(FILES docs/puzzle-format.md DESTINATION docs)
 
 # --- The system layout ---
 set(QUORVEX_APP_ID org.quorvex.Quorvex)

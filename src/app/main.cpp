@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
   QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication App(argc, argv);
   App.setApplicationName("Quorvex");
+  // Lets the desktop match the window to its menu entry and icon.
+  App.setDesktopFileName("org.quorvex.Quorvex");
   RegisterPuzzleClasses();
   if (Switches.Bench) return RunBench(App);
   const size_t HeapAtStart = HeapInUse();

@@ -61,7 +61,7 @@ void TKeyMap::Save(QSettings& Ini) const {
   Ini.endGroup();
 }
 
-std::optional<QString> TGenericKeys::Key(int Key, Qt::KeyboardModifiers Modifiers, const QList<int>& LayerCounts) {
+std::optional<TGenericAction> TGenericKeys::Key(int Key, Qt::KeyboardModifiers Modifiers, const QList<int>& LayerCounts) {
   if (LayerCounts.isEmpty()) return std::nullopt;
   const int Axes = static_cast<int>(LayerCounts.size());
   FAxis = std::clamp(FAxis, 0, Axes - 1);
@@ -73,19 +73,20 @@ std::optional<QString> TGenericKeys::Key(int Key, Qt::KeyboardModifiers Modifier
     case Qt::Key_PageDown:
       FAxis = (FAxis + (Key == Qt::Key_PageDown ? 1 : Axes - 1)) % Axes;
       FLayer = std::min(FLayer, std::max(1, LayerCounts[FAxis]));
-      return QString();
+      return TGenericAction{};
     case Qt::Key_Up:
     case Qt::Key_Down:
       FLayer = (FLayer - 1 + (Key == Qt::Key_Up ? 1 : Layers - 1)) % Layers + 1;
-      return QString();
+      return TGenericAction{};
     case Qt::Key_End:
       FEnd = -FEnd;
-      return QString();
+      return TGenericAction{};
     case Qt::Key_Right:
     case Qt::Key_Left: {
-      const QString Prime = Key == Qt::Key_Left ? "'" : "";
-      if (Ctrl) return QString("1-%1%2%3").arg(Layers).arg(Name, Prime);
-      return QString("%1%2%3").arg(FLayer).arg(Name, Prime);
+      const int Direction = Key == Qt::Key_Left ? -1 : 1;
+      if (Ctrl) return TGenericAction{TGenericAction::Rotate, QString(), FAxis, FEnd, Direction};
+      return TGenericAction{TGenericAction::Turn, QString("%1%2%3").arg(FLayer).arg(Name, Direction < 0 ? "'" : ""),
+                            FAxis, FEnd, Direction};
     }
     default:
       return std::nullopt;

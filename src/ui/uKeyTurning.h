@@ -31,14 +31,25 @@ class TKeyMap {
   QList<QPair<QKeySequence, QString>> FEntries;
 };
 
+// What a key of the generic scheme asks for.
+struct TGenericAction {
+  enum TKind { Choose, Turn, Rotate } Kind = Choose;
+  // Turn: the moves in the generic notation.
+  QString Moves;
+  // Rotate: the whole puzzle about this axis, one stop clockwise (+1) or back (-1) as seen
+  // from End, as the mouse rotates it (the view, not a recorded turn).
+  int AxisNo = 0;
+  int End = 1;
+  int Direction = 1;
+};
+
 // The generic scheme's choice and what a key does with it.
 class TGenericKeys {
  public:
   // PageUp / PageDown choose the axis, Up / Down the layer counted from the chosen end, End
   // switches the end; Right / Left turn that layer one stop clockwise / back as seen from the
-  // end, Ctrl+Right / Ctrl+Left the whole puzzle. Returns the moves to make in the generic
-  // notation, or "" when the key only changed the choice (nullopt: not a key of the scheme).
-  std::optional<QString> Key(int Key, Qt::KeyboardModifiers Modifiers, const QList<int>& LayerCounts);
+  // end, Ctrl+Right / Ctrl+Left the whole puzzle. Nullopt: not a key of the scheme.
+  std::optional<TGenericAction> Key(int Key, Qt::KeyboardModifiers Modifiers, const QList<int>& LayerCounts);
   // "Axis 2 (+ end), layer 1", for the status bar.
   QString Choice() const;
   void Reset() { FAxis = 0, FEnd = 1, FLayer = 1; }

@@ -211,6 +211,8 @@ class TMainForm : public QMainWindow {
   QString HistoryText();
   // A key pressed while the view has the focus; false when it turns nothing.
   bool ViewKeyPress(QKeyEvent* Event);
+  // The whole puzzle about an axis by its smallest stop, as the mouse rotates it (not a turn).
+  void RotateWholeByStop(int AxisNo, int End, int Direction);
   TMovesPanel* MovesPanel() const { return FMovesDock; }
   TKeyMap& KeyMap() { return FKeyMap; }
   void ShowKeyMapDialog();

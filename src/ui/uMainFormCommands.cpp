@@ -101,7 +101,8 @@ bool TMainForm::RefreshDue() {
 
 QString TMainForm::AskFor(const QString& Kind, const QString& Proposed) {
   QFileDialog Dialog(this);
-  Dialog.setDirectory(QString::fromStdString(TLibrary::ProgramDir()));
+  // Saves go where this copy may write (an installed library folder is read-only).
+  Dialog.setDirectory(Kind == "open" ? QString::fromStdString(TLibrary::ProgramDir()) : WritableFolder());
   if (Kind == "open") {
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::ExistingFile);

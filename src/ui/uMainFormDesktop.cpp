@@ -200,9 +200,9 @@ void TMainForm::ShowShortcuts() {
 QString TMainForm::AuthorsGuideFile() {
   const QString Dir = QString::fromStdString(TLibrary::ProgramDir());
   const QStringList Candidates = {
-      Dir + "docs/puzzle-format.md",                          // a build tree or a folder install
-      Dir + "../share/doc/quorvex/puzzle-format.md",          // an installed package
-      QStringLiteral("/usr/share/doc/quorvex/puzzle-format.md"),
+      Dir + "docs/puzzle-format.md",                  // a build tree or a one-folder install
+      Dir + "../doc/quorvex/docs/puzzle-format.md",   // installed: the data in share/quorvex
+      QStringLiteral("/usr/share/doc/quorvex/docs/puzzle-format.md"),
   };
   for (const QString& C : Candidates)
     if (QFileInfo(C).isFile()) return QFileInfo(C).canonicalFilePath();

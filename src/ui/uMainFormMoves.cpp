@@ -151,11 +151,27 @@ bool TMainForm::ViewKeyPress(QKeyEvent* Event) {
   }
   QList<int> LayerCounts;
   for (const auto& Axis : CurrentPuzzle->FAxes) LayerCounts << static_cast<int>(Axis->Layers.size());
-  const std::optional<QString> Generic = FGenericKeys.Key(Event->key(), Mods, LayerCounts);
-  if (!Generic) return false;
-  if (!Generic->isEmpty()) MakeMoves(*Generic, true);
+  const std::optional<TGenericAction> Action = FGenericKeys.Key(Event->key(), Mods, LayerCounts);
+  if (!Action) return false;
+  if (Action->Kind == TGenericAction::Turn) MakeMoves(Action->Moves, true);
+  if (Action->Kind == TGenericAction::Rotate) RotateWholeByStop(Action->AxisNo, Action->End, Action->Direction);
   ShowNote("Keys: " + FGenericKeys.Choice());
   return true;
+}
+
+void TMainForm::RotateWholeByStop(int AxisNo, int End, int Direction) {
+  if (!CurrentPuzzle || AxisNo < 0 || AxisNo >= static_cast<int>(CurrentPuzzle->FAxes.size())) return;
+  if (CurrentPuzzle->TurningState != tsFree || FInteractiveDisabled) return;
+  // The smallest stop of the axis' turning layers; clockwise seen from an end is negative about
+  // the axis direction at its positive end.
+  TReal Step = 0;
+  for (const auto& Layer : CurrentPuzzle->FAxes[AxisNo]->Layers) {
+    const TReal t = std::fabs(Layer->TurningAngle());
+    if (t > 1e-9L && (Step == 0 || t < Step)) Step = t;
+  }
+  if (Step == 0) return;
+  TransPuzzle(CurrentPuzzle->FAxes[AxisNo]->GetRotateMatrix(-Direction * End * Step));
+  RepaintView();
 }
 
 void TMainForm::BuildMovesPanel(QMenu* Options) {

@@ -1,6 +1,7 @@
 // Moves in notation and from the keyboard: keys on the view turn the cube and, in the generic
 // scheme, any puzzle; the moves panel takes a typed sequence and shows the history; keys typed
 // into the panel's entry never turn anything.
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
@@ -88,12 +89,13 @@ TEST_F(MainFormTest, TheGenericKeysTurnTheMegaminx) {
   EXPECT_EQ(F.StatusText(), "Status: unsolved");
   QTest::keyClick(F.View(), Qt::Key_Left);
   EXPECT_EQ(F.StatusText(), "Status: Solved!") << "one stop back";
-  // The other end, then the whole puzzle.
+  // The other end, then the whole puzzle, which the mouse too rotates without a recorded turn.
   QTest::keyClick(F.View(), Qt::Key_End);
+  EXPECT_TRUE(F.NoteText().contains("Axis 1 (- end), layer 1")) << F.NoteText().toStdString();
+  const auto Before = Geometry();
   QTest::keyClick(F.View(), Qt::Key_Right, Qt::ControlModifier);
-  ASSERT_EQ(F.CurrentPuzzle->UndoCount(), 3);
-  const TTurn& Whole = *F.CurrentPuzzle->UndoStack.back();
-  EXPECT_TRUE(std::all_of(Whole.Layers.begin(), Whole.Layers.end(), [](bool L) { return L; }));
+  EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 2);
+  EXPECT_FALSE(SameGeometry(Before, Geometry()));
   EXPECT_EQ(F.StatusText(), "Status: Solved!") << "a whole-puzzle rotation solves nothing away";
 }
 

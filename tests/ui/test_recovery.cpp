@@ -315,7 +315,10 @@ TEST_F(RecoveryTest, AStartWhereNothingLoadsSaysWhyAndSavesNoEmptyPuzzle) {
 }
 
 TEST_F(RecoveryTest, ABackslashIsAnOrdinaryCharacterOfAFileName) {
-  const QString Name = Path("back\\slash.xml");
+  // The copy finds the shared part its document loads one folder up, as in the library.
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("mine"));
+  ASSERT_TRUE(QFile::link(QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/Common"), Path("Common")));
+  const QString Name = Path("mine/back\\slash.xml");
   ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/Cubes/cube2.xml"), Name));
   TMainForm& F = Start({Name});
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join("\n").toStdString();
