@@ -170,7 +170,14 @@ void RunLoadFrom(TFigureContext& Context, const pugi::xml_node& Node) {
   const std::string File = TUtils::Trim(XmlGetValue(Node, "File"));
   if (File.empty()) return;
   const std::string Path = FindIncludedFile(Context.Puzzle, File);
-  if (Path.empty()) return;
+  if (Path.empty()) {
+    // Left out as before, but said: a document whose shared part went missing builds no parts.
+    TUtils::LogWarning("LoadFrom: " + File + " was not found beside " +
+                       (Context.Puzzle.Header.FileName.empty() ? std::string("the document")
+                                                               : Context.Puzzle.Header.FileName) +
+                       " nor in the program folder");
+    return;
+  }
   TDepthGuard Guard(Context, "LoadFrom recursion too deep: " + File);
   if (Context.Documents.size() >= kMaxLoadFromDocuments)
     throw EQuorvexError("LoadFrom: more than " + std::to_string(kMaxLoadFromDocuments) +
