@@ -52,6 +52,12 @@ std::string FormatTime(TResultMs Ms) {
   return Buf;
 }
 
+std::string FormatAverage(TResultMs Ms) {
+  if (Ms == kDnf) return "DNF";
+  // Halves go up: 11.665 s is 11.67, as a person rounds.
+  return FormatTime((Ms + 5) / 10 * 10);
+}
+
 std::string FormatResult(int64_t TimeMs, TPenalty Penalty) {
   const std::string Text = FormatTime(ResultOf(TimeMs, Penalty));
   return Penalty == TPenalty::PlusTwo ? Text + "+" : Text;

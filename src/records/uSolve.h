@@ -62,6 +62,8 @@ std::optional<TPenalty> ParsePenalty(const std::string& Text);
 // Seconds to hundredths, cut (not rounded) as speedsolving timers show them: "9.87", "1:02.30",
 // "1:00:00.00"; "DNF" for kDnf.
 std::string FormatTime(TResultMs Ms);
+// An average or mean: rounded to the hundredth, as speedsolvers count averages; "DNF" for kDnf.
+std::string FormatAverage(TResultMs Ms);
 // The result as a list shows it: "12.34", "14.34+" (+2 included), "DNF".
 std::string FormatResult(int64_t TimeMs, TPenalty Penalty);
 

@@ -10,6 +10,8 @@ TEST(SolveText, TimesAreCutToHundredths) {
       {kDnf, "DNF"},
   };
   for (const auto& [Ms, Text] : Cases) EXPECT_EQ(FormatTime(Ms), Text) << Ms;
+  const std::pair<TResultMs, const char*> Averages[] = {{11664, "11.66"}, {11665, "11.67"}, {59995, "1:00.00"}, {kDnf, "DNF"}};
+  for (const auto& [Ms, Text] : Averages) EXPECT_EQ(FormatAverage(Ms), Text) << Ms;
   EXPECT_EQ(FormatResult(12340, TPenalty::PlusTwo), "14.34+");
   EXPECT_EQ(FormatResult(12340, TPenalty::Dnf), "DNF");
   EXPECT_EQ(FormatResult(12340, TPenalty::None), "12.34");
