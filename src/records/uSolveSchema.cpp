@@ -72,7 +72,7 @@ void From1To2(TSqlite& Db) {
       value
     );
     CREATE INDEX solves_by_session ON solves (session_id, puzzle, id);
-    CREATE INDEX solves_by_date ON solves (date);
+    CREATE INDEX solves_by_date ON solves (date, time_ms);
     INSERT INTO sessions (id, name) VALUES (1, 'Default');
     INSERT INTO state (key, value) VALUES ('current_session', 1);
     INSERT INTO solves (id, session_id, puzzle, puzzle_file, definition_hash, scramble, time_ms, penalty,
