@@ -1,12 +1,16 @@
 #include "records/uSolveCsv.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "geometry/uErrors.h"
 
 namespace {
 
 constexpr size_t kFieldCount = 8;
+constexpr size_t kFullFieldCount = 12;
+constexpr char kKindLetters[] = {'t', 'r', 'u'};  // by TMoveKind
 
 std::string Quoted(const std::string& Field) {
   if (Field.find_first_of(",\"\r\n") == std::string::npos) return Field;
@@ -104,10 +108,42 @@ bool ReadWhole(const std::string& Text, int64_t& Value) {
   return !Text.empty() && R.ec == std::errc() && R.ptr == End && Value >= 0;
 }
 
-TSolve SolveOfRow(const TRow& Row, const TCsvReader& Reader) {
+std::string MoveTimes(const std::vector<TTimedMove>& Moves) {
+  std::string Out;
+  for (const TTimedMove& M : Moves) Out += (Out.empty() ? "" : " ") + (M.AtMs == kNoTime ? "?" : std::to_string(M.AtMs));
+  return Out;
+}
+
+std::string MoveKinds(const std::vector<TTimedMove>& Moves) {
+  std::string Out;
+  for (const TTimedMove& M : Moves) Out += kKindLetters[static_cast<int>(M.Kind)];
+  return Out;
+}
+
+// The time stamps and kinds of the full form onto the moves of the solution.
+void ReadMoveDetails(const std::string& Times, const std::string& Kinds, TSolve& S, int Line, const TCsvReader& Reader) {
+  const std::vector<TTimedMove> Stamps = SplitSolution(Times);
+  if (Stamps.size() != S.Moves.size() || Kinds.size() != S.Moves.size())
+    Reader.Raise(Line, "move_times and move_kinds must have one entry for each of the " +
+                           std::to_string(S.Moves.size()) + " moves");
+  for (size_t i = 0; i < S.Moves.size(); ++i) {
+    int64_t At = 0;
+    const std::string& T = Stamps[i].Text;
+    const char* End = T.data() + T.size();
+    const auto R = std::from_chars(T.data(), End, At);
+    if (T != "?" && (R.ec != std::errc() || R.ptr != End || At == kNoTime))
+      Reader.Raise(Line, "move time '" + T + "' is not a number of milliseconds or ?");
+    S.Moves[i].AtMs = T == "?" ? kNoTime : At;
+    const char* Kind = std::find(std::begin(kKindLetters), std::end(kKindLetters), Kinds[i]);
+    if (Kind == std::end(kKindLetters)) Reader.Raise(Line, "move kind '" + Kinds.substr(i, 1) + "' is not t, r or u");
+    S.Moves[i].Kind = static_cast<TMoveKind>(Kind - std::begin(kKindLetters));
+  }
+}
+
+TSolve SolveOfRow(const TRow& Row, size_t Fields, const TCsvReader& Reader) {
   const auto& F = Row.Fields;
-  if (F.size() != kFieldCount)
-    Reader.Raise(Row.Line, std::to_string(F.size()) + " fields, " + std::to_string(kFieldCount) + " expected");
+  if (F.size() != Fields)
+    Reader.Raise(Row.Line, std::to_string(F.size()) + " fields, " + std::to_string(Fields) + " expected");
   TSolve S;
   if (!IsDateText(F[0])) Reader.Raise(Row.Line, "date '" + F[0] + "' is not of the form 2024-05-01T12:34:56Z");
   S.Date = F[0];
@@ -123,23 +159,29 @@ TSolve SolveOfRow(const TRow& Row, const TCsvReader& Reader) {
   S.MoveCount = static_cast<int32_t>(Moves);
   S.Scramble = F[6];
   S.Moves = SplitSolution(F[7]);
+  if (Fields == kFullFieldCount) {
+    S.PuzzleFile = F[8];
+    S.DefinitionHash = F[9];
+    ReadMoveDetails(F[10], F[11], S, Row.Line, Reader);
+  }
   return S;
 }
 
 }  // namespace
 
-std::string WriteSolvesCsv(const std::vector<TSolve>& Solves) {
-  std::string Out = std::string(kSolvesCsvHeader) + "\n";
+std::string WriteSolvesCsv(const std::vector<TSolve>& Solves, bool Full) {
+  std::string Out = std::string(Full ? kSolvesFullCsvHeader : kSolvesCsvHeader) + "\n";
   for (const TSolve& S : Solves) {
-    const std::string Fields[kFieldCount] = {S.Date,
-                                             S.Puzzle,
-                                             S.Session,
-                                             std::to_string(S.TimeMs),
-                                             PenaltyText(S.Penalty),
-                                             std::to_string(S.MoveCount),
-                                             S.Scramble,
-                                             SolutionText(S.Moves)};
-    for (size_t i = 0; i < kFieldCount; ++i) Out += (i ? "," : "") + Quoted(Fields[i]);
+    std::vector<std::string> Fields = {S.Date,
+                                       S.Puzzle,
+                                       S.Session,
+                                       std::to_string(S.TimeMs),
+                                       PenaltyText(S.Penalty),
+                                       std::to_string(S.MoveCount),
+                                       S.Scramble,
+                                       SolutionText(S.Moves)};
+    if (Full) Fields.insert(Fields.end(), {S.PuzzleFile, S.DefinitionHash, MoveTimes(S.Moves), MoveKinds(S.Moves)});
+    for (size_t i = 0; i < Fields.size(); ++i) Out += (i ? "," : "") + Quoted(Fields[i]);
     Out += "\n";
   }
   return Out;
@@ -151,8 +193,10 @@ std::vector<TSolve> ReadSolvesCsv(const std::string& Text, const std::string& Fi
   if (!Reader.Next(Row)) Reader.Raise(1, "empty; the header row " + std::string(kSolvesCsvHeader) + " is missing");
   std::string Header;
   for (size_t i = 0; i < Row.Fields.size(); ++i) Header += (i ? "," : "") + Row.Fields[i];
-  if (Header != kSolvesCsvHeader) Reader.Raise(Row.Line, "the header row must be " + std::string(kSolvesCsvHeader));
+  const bool Full = Header == kSolvesFullCsvHeader;
+  if (Header != kSolvesCsvHeader && !Full)
+    Reader.Raise(Row.Line, "the header row must be " + std::string(kSolvesCsvHeader));
   std::vector<TSolve> Solves;
-  while (Reader.Next(Row)) Solves.push_back(SolveOfRow(Row, Reader));
+  while (Reader.Next(Row)) Solves.push_back(SolveOfRow(Row, Full ? kFullFieldCount : kFieldCount, Reader));
   return Solves;
 }

@@ -16,9 +16,14 @@
 #include "records/uSolve.h"
 
 inline constexpr const char* kSolvesCsvHeader = "date,puzzle,session,time_ms,penalty,moves,scramble,solution";
+// The full form keeps all of a solve: four more columns, the file and hash of the definition, the
+// moves' time stamps (milliseconds or "?", blank-separated) and kinds (one letter a move: t turn,
+// r rotation, u undo). The store keeps the solves it could not write in this form.
+inline constexpr const char* kSolvesFullCsvHeader =
+    "date,puzzle,session,time_ms,penalty,moves,scramble,solution,puzzle_file,definition_hash,move_times,move_kinds";
 
-std::string WriteSolvesCsv(const std::vector<TSolve>& Solves);
-// Every row or none: the first bad row raises EQuorvexError "<FileName>:<line>: <problem>",
-// the line being where the row starts. Rows with an empty session are for the caller's current
-// one.
+std::string WriteSolvesCsv(const std::vector<TSolve>& Solves, bool Full = false);
+// Either form, by its header. Every row or none: the first bad row raises EQuorvexError
+// "<FileName>:<line>: <problem>", the line being where the row starts. Rows with an empty
+// session are for the caller's current one.
 std::vector<TSolve> ReadSolvesCsv(const std::string& Text, const std::string& FileName);

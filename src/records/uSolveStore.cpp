@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
+#include "files/uFileAccess.h"
 #include "files/uLibrary.h"
+#include "records/uSolveCsv.h"
 #include "records/uSolveSchema.h"
 #include "records/uSqlite.h"
 
@@ -57,8 +60,10 @@ const char* const kSelectSolves = R"(
 std::string DefaultSolveDatabase() { return TLibrary::WritableDir(TLibrary::ProgramDir()) + "solves.db"; }
 
 TSolveStore::TSolveStore(std::string FileName, TStoreOptions Options)
-    : FFileName(std::move(FileName)), FOptions(Options) {
+    : FFileName(std::move(FileName)), FOptions(std::move(Options)) {
   Open();
+  LoadPending();
+  if (IsOpen() && !FPending.empty()) FlushPending();
 }
 
 TSolveStore::~TSolveStore() {
@@ -83,6 +88,36 @@ void TSolveStore::Open() {
 
 // The problem stays until a write succeeds: a locked file opens (reading is allowed) but still
 // refuses to be written, and that must not count as a new problem with a new message.
+void TSolveStore::LoadPending() {
+  if (FOptions.PendingFile.empty()) return;
+  std::string Text;
+  const int Error = ReadWholeFile(FOptions.PendingFile, Text);
+  if (IsMissingFile(Error)) return;
+  try {
+    if (Error) throw EQuorvexError(FOptions.PendingFile + ": cannot be read: " + FileErrorText(Error));
+    for (TSolve& S : ReadSolvesCsv(Text, FOptions.PendingFile)) {
+      S.Id = FNextPendingId--;
+      if (S.Session.empty()) S.Session = FCurrentSession;
+      FPending.push_back(std::move(S));
+    }
+  } catch (const EQuorvexError& E) {
+    // Kept for the user, out of the way of the next pending file.
+    const std::string Bad = FOptions.PendingFile + ".bad";
+    std::rename(FOptions.PendingFile.c_str(), Bad.c_str());
+    FMessage += (FMessage.empty() ? "" : "\n") + std::string(E.what()) + "; set aside as " + Bad;
+  }
+}
+
+void TSolveStore::SavePending() {
+  if (FOptions.PendingFile.empty()) return;
+  if (FPending.empty()) {
+    std::remove(FOptions.PendingFile.c_str());
+    return;
+  }
+  if (const int Error = ReplaceFile(FOptions.PendingFile, WriteSolvesCsv(FPending, true)); Error && FMessage.empty())
+    FMessage = FOptions.PendingFile + ": cannot be written: " + FileErrorText(Error);
+}
+
 void TSolveStore::Fail(const std::exception& Error) {
   FDb.reset();
   const bool First = FProblem.empty();
@@ -182,6 +217,7 @@ bool TSolveStore::AddSolve(TSolve& Solve) {
   }
   Solve.Id = FNextPendingId--;
   FPending.push_back(Solve);
+  SavePending();
   return false;
 }
 
@@ -199,6 +235,7 @@ int32_t TSolveStore::FlushPending() {
   FProblem.clear();
   const auto Written = static_cast<int32_t>(FPending.size());
   FPending.clear();
+  SavePending();
   FMessage = FFileName + ": usable again; " +
              (Written == 1 ? std::string("1 solve") : std::to_string(Written) + " solves") +
              " kept in memory " + (Written == 1 ? "is" : "are") + " now written";
@@ -358,6 +395,7 @@ void TSolveStore::SetPenalty(int64_t SolveId, TPenalty Penalty) {
     TSolve* P = FindPending(SolveId);
     if (!P) NoSolve(SolveId);
     P->Penalty = Penalty;
+    SavePending();
     return;
   }
   Change([&] {
@@ -373,6 +411,7 @@ void TSolveStore::DeleteSolve(int64_t SolveId) {
   if (SolveId < 0) {
     if (!FindPending(SolveId)) NoSolve(SolveId);
     std::erase_if(FPending, [SolveId](const TSolve& S) { return S.Id == SolveId; });
+    SavePending();
     return;
   }
   Change([&] {
@@ -445,6 +484,7 @@ void TSolveStore::RenameSession(const std::string& Name, const std::string& NewN
   });
   for (TSolve& P : FPending)
     if (P.Session == Name) P.Session = NewName;
+  SavePending();
   if (FCurrentSession == Name) FCurrentSession = NewName;
 }
 
@@ -469,5 +509,6 @@ void TSolveStore::DeleteSession(const std::string& Name) {
     WriteCurrentSession(EnsureSession(Current));
   });
   std::erase_if(FPending, [&Name](const TSolve& S) { return S.Session == Name; });
+  SavePending();
   FCurrentSession = Current;
 }

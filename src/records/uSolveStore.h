@@ -8,7 +8,11 @@
 // a full disk), the store keeps new solves in memory, gives one message for the user
 // (TakeMessage) and writes them when FlushPending finds the file usable again; the destructor
 // tries once more. Solves kept in memory have negative ids, so they can be given a penalty or
-// deleted like the others.
+// deleted like the others. So that a crash meanwhile does not lose them, they are also written
+// whole, after every change, to a pending file (the full CSV form, uSolveCsv) when the caller
+// names one; the next store opened with that name takes them back and writes them as soon as
+// the database is usable, then removes the file. Each copy of the program needs its own pending
+// file: the window names one per instance slot.
 //
 // Reads never raise: while the file is unusable they give the solves kept in memory. Changes to
 // sessions and stored solves raise EQuorvexError with a message for people (the file and the
@@ -46,6 +50,8 @@ struct TStoreOptions {
   int BusyTimeoutMs = 5000;
   // Create the file when it does not exist (the window); quorvex-cli lists only existing files.
   bool Create = true;
+  // Where solves kept in memory are kept across a crash ("" for nowhere).
+  std::string PendingFile;
 };
 
 struct TImportResult {
@@ -111,6 +117,9 @@ class TSolveStore {
 
  private:
   void Open();
+  // The pending file: read back at the start, rewritten (or removed) after every change.
+  void LoadPending();
+  void SavePending();
   // Leaves the file after a failure; the first failure gives the message.
   void Fail(const std::exception& Error);
   TSqlite& Db();

@@ -82,3 +82,36 @@ TEST(SolveCsv, ABadRowIsNamedByItsLine) {
     }
   }
 }
+
+TEST(SolveCsv, TheFullFormKeepsAllOfASolve) {
+  TSolve S = Sample("Cube", "R U", "x U (R U)2 R'");
+  S.PuzzleFile = "Puzzles/Cubes/cube3.xml";
+  S.DefinitionHash = "0123456789abcdef";
+  S.Moves[0].AtMs = -700;
+  S.Moves[0].Kind = TMoveKind::Rotation;
+  S.Moves[1].AtMs = 0;
+  S.Moves[2].AtMs = 350;
+  S.Moves[3].Kind = TMoveKind::Undo;
+  const std::string Text = WriteSolvesCsv({S}, true);
+  EXPECT_NE(Text.find(",Puzzles/Cubes/cube3.xml,0123456789abcdef,-700 0 350 ?,rttu\n"), std::string::npos) << Text;
+  EXPECT_EQ(ReadSolvesCsv(Text, "pending.csv"), std::vector<TSolve>{S});
+
+  const std::string Head = std::string(kSolvesFullCsvHeader) + "\n2024-05-01T12:34:56Z,Cube,Default,5,,2,R,R U,f,h,";
+  const struct {
+    std::string Tail;
+    std::string Error;
+  } Cases[] = {
+      {"0,tt\n", "p.csv:2: move_times and move_kinds must have one entry for each of the 2 moves"},
+      {"0 1,t\n", "p.csv:2: move_times and move_kinds must have one entry for each of the 2 moves"},
+      {"0 x,tt\n", "p.csv:2: move time 'x' is not a number of milliseconds or ?"},
+      {"0 1,tz\n", "p.csv:2: move kind 'z' is not t, r or u"},
+  };
+  for (const auto& C : Cases) {
+    try {
+      ReadSolvesCsv(Head + C.Tail, "p.csv");
+      ADD_FAILURE() << "no error for " << C.Error;
+    } catch (const EQuorvexError& E) {
+      EXPECT_EQ(std::string(E.what()), C.Error);
+    }
+  }
+}

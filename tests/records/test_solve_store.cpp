@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "geometry/uErrors.h"
+#include "records/uSolveCsv.h"
 #include "records/uSolveStore.h"
 #include "records/uSqlite.h"
 
@@ -227,6 +228,63 @@ TEST_F(SolveStoreTest, ADamagedFileKeepsSolvesInMemoryUntilItCanBeWritten) {
     EXPECT_EQ(Solves[0].Moves, MakeSolve("Cube", 5000).Moves);
     fs::remove(Dir / "solves.db.bad");
   }
+}
+
+// Solves kept in memory are also kept in the pending file, so a crash before the database can
+// be written loses none of them: the next start writes them.
+TEST_F(SolveStoreTest, SolvesKeptInMemorySurviveACrash) {
+  const fs::path Pending = Dir / "solves-pending.csv";
+  TStoreOptions Options;
+  Options.PendingFile = Pending.string();
+  WriteBytes(File, "damaged beyond repair, and long enough to be read as a header of some sort");
+  const pid_t Child = ::fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    auto* Store = new TSolveStore(File.string(), Options);  // never destroyed: the program dies
+    TSolve A = MakeSolve("Cube", 1000), B = MakeSolve("Cube", 2000), C = MakeSolve("Cube", 3000);
+    Store->AddSolve(A);
+    Store->AddSolve(B);
+    Store->AddSolve(C);
+    Store->SetPenalty(B.Id, TPenalty::Dnf);
+    Store->DeleteSolve(A.Id);
+    ::_exit(Store->PendingCount() == 2 ? 0 : 1);
+  }
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  ASSERT_TRUE(fs::exists(Pending));
+
+  {
+    // Still damaged: the solves are taken back into memory and stay in the pending file.
+    TSolveStore Store(File.string(), Options);
+    EXPECT_EQ(Store.PendingCount(), 2u);
+    EXPECT_EQ(Store.Results(), (std::vector<TResultMs>{kDnf, 3000}));
+  }
+  ASSERT_TRUE(fs::exists(Pending));
+  fs::remove(File);
+  TSolveStore Store(File.string(), Options);
+  EXPECT_EQ(Store.TakeMessage(), File.string() + ": usable again; 2 solves kept in memory are now written");
+  EXPECT_EQ(Store.PendingCount(), 0u);
+  EXPECT_FALSE(fs::exists(Pending));
+  const auto Solves = Store.Solves({}, true);
+  ASSERT_EQ(Solves.size(), 2u);
+  EXPECT_GT(Solves[0].Id, 0);
+  EXPECT_EQ(Solves[0].Penalty, TPenalty::Dnf);
+  EXPECT_EQ(Solves[1].Moves, MakeSolve("Cube", 3000).Moves) << "time stamps and kinds included";
+  EXPECT_EQ(Solves[1].PuzzleFile, "Puzzles/Cubes/cube3.xml");
+}
+
+TEST_F(SolveStoreTest, ADamagedPendingFileIsSetAside) {
+  const fs::path Pending = Dir / "solves-pending.csv";
+  WriteBytes(Pending, "not,the,header\n");
+  TStoreOptions Options;
+  Options.PendingFile = Pending.string();
+  TSolveStore Store(File.string(), Options);
+  EXPECT_TRUE(Store.IsOpen());
+  EXPECT_EQ(Store.TakeMessage(), Pending.string() + ":1: the header row must be " + kSolvesCsvHeader +
+                                     "; set aside as " + Pending.string() + ".bad");
+  EXPECT_EQ(ReadBytes(Dir / "solves-pending.csv.bad"), "not,the,header\n");
+  EXPECT_FALSE(fs::exists(Pending));
 }
 
 TEST_F(SolveStoreTest, ALockedFileKeepsSolvesInMemoryUntilItIsFree) {
