@@ -265,33 +265,40 @@ auto TSolveStore::Change(TBody Body) {
 
 // --- Reads ---
 
+namespace {
+
+TSolve SolveOfRow(const TSqlStatement& Row) {
+  TSolve S;
+  S.Id = Row.Int(0);
+  S.Puzzle = Row.Text(1);
+  S.PuzzleFile = Row.Text(2);
+  S.DefinitionHash = Row.Text(3);
+  S.Scramble = Row.Text(4);
+  S.TimeMs = Row.Int(5);
+  S.Penalty = PenaltyFromCode(Row.Int(6));
+  S.MoveCount = static_cast<int32_t>(Row.Int(7));
+  S.Date = Row.Text(8);
+  S.Session = Row.Text(9);
+  return S;
+}
+
+}  // namespace
+
 std::vector<TSolve> TSolveStore::Solves(const TSolveFilter& Filter, bool WithMoves) {
   std::vector<TSolve> Out;
   if (FDb) {
     try {
       TSqlStatement Select(FDb->Handle(), kSelectSolves);
       Select.Bind(1, Filter.Puzzle).Bind(2, Filter.Session);
-      while (Select.Step()) {
-        TSolve S;
-        S.Id = Select.Int(0);
-        S.Puzzle = Select.Text(1);
-        S.PuzzleFile = Select.Text(2);
-        S.DefinitionHash = Select.Text(3);
-        S.Scramble = Select.Text(4);
-        S.TimeMs = Select.Int(5);
-        S.Penalty = PenaltyFromCode(Select.Int(6));
-        S.MoveCount = static_cast<int32_t>(Select.Int(7));
-        S.Date = Select.Text(8);
-        S.Session = Select.Text(9);
-        Out.push_back(std::move(S));
-      }
-      if (WithMoves)
-        for (TSolve& S : Out) S.Moves = Moves(S.Id);
+      while (Select.Step()) Out.push_back(SolveOfRow(Select));
     } catch (const ESqliteError& E) {
       Fail(E);
       Out.clear();
     }
   }
+  // Moves() leaves the file itself on a failure.
+  if (WithMoves)
+    for (TSolve& S : Out) S.Moves = Moves(S.Id);
   for (const TSolve& P : FPending) {
     if (!Matches(P, Filter)) continue;
     Out.push_back(P);

@@ -79,7 +79,9 @@ TSqlite::TSqlite(const std::string& FileName, bool Create) {
   sqlite3_extended_result_codes(FDb, 0);
 }
 
-TSqlite::~TSqlite() { sqlite3_close(FDb); }
+// close_v2: a statement still alive (a failure in the middle of a read) closes the connection
+// when it is finalized, instead of keeping it open for ever.
+TSqlite::~TSqlite() { sqlite3_close_v2(FDb); }
 
 void TSqlite::Exec(const char* Sql) {
   char* Error = nullptr;

@@ -21,6 +21,16 @@ TSolve Sample(const std::string& Puzzle, const std::string& Scramble, const std:
 }
 
 const std::string kHeader = std::string(kSolvesCsvHeader) + "\n";
+
+// The reader's error for Text, or a note that there was none.
+std::string ReadError(const std::string& Text, const std::string& FileName) {
+  try {
+    ReadSolvesCsv(Text, FileName);
+  } catch (const EQuorvexError& E) {
+    return E.what();
+  }
+  return "(no error)";
+}
 const std::string kGoodRow = "2024-05-01T12:34:56Z,Cube,Default,12345,,42,R U,U' R'\n";
 
 }  // namespace
@@ -73,14 +83,7 @@ TEST(SolveCsv, ABadRowIsNamedByItsLine) {
       {kHeader + "2024-05-01T12:34:56Z,Cube,\"multi\nline\",5,,1,R,\n2024-05-01T12:34:56Z,Cube,Default,5,,1\n",
        "a.csv:4: 6 fields, 8 expected"},
   };
-  for (const auto& C : Cases) {
-    try {
-      ReadSolvesCsv(C.Text, "a.csv");
-      ADD_FAILURE() << "no error for " << C.Error;
-    } catch (const EQuorvexError& E) {
-      EXPECT_EQ(std::string(E.what()), C.Error);
-    }
-  }
+  for (const auto& C : Cases) EXPECT_EQ(ReadError(C.Text, "a.csv"), C.Error);
 }
 
 TEST(SolveCsv, TheFullFormKeepsAllOfASolve) {
@@ -106,12 +109,5 @@ TEST(SolveCsv, TheFullFormKeepsAllOfASolve) {
       {"0 x,tt\n", "p.csv:2: move time 'x' is not a number of milliseconds or ?"},
       {"0 1,tz\n", "p.csv:2: move kind 'z' is not t, r or u"},
   };
-  for (const auto& C : Cases) {
-    try {
-      ReadSolvesCsv(Head + C.Tail, "p.csv");
-      ADD_FAILURE() << "no error for " << C.Error;
-    } catch (const EQuorvexError& E) {
-      EXPECT_EQ(std::string(E.what()), C.Error);
-    }
-  }
+  for (const auto& C : Cases) EXPECT_EQ(ReadError(Head + C.Tail, "p.csv"), C.Error);
 }
