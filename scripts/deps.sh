@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev
   libpugixml-dev
   libgif-dev
+  libsqlite3-dev
   libegl-dev libegl1-mesa-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   python3

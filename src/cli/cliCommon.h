@@ -85,6 +85,7 @@ int RunConvert(TArgs Args, std::ostream& Out);
 int RunScriptCommand(TArgs Args, std::ostream& Out);
 int RunEval(TArgs Args, std::ostream& Out);
 int RunLibrary(TArgs Args, std::ostream& Out);
+int RunSolves(TArgs Args, std::ostream& Out);
 #ifdef QUORVEX_HAVE_RENDER
 int RunRender(TArgs Args, std::ostream& Out);
 #endif

@@ -52,6 +52,17 @@ const std::map<std::string, TCommand>& Commands() {
                    "program does, cache included, and lists the entries. MODE: name, aliases, class, menu,\n"
                    "file, inventor, programmer, added. D must be a folder holding \"Puzzles\" or \"new\".\n"
                    "A damaged cache is kept as \"Puzzles.cache.bad\", with a warning on standard error."}},
+      {"solves", {cli::RunSolves,
+                  "solves [--db FILE] [--puzzle NAME] [--session NAME] [--json]\n"
+                  "       solves import FILE.csv [--db FILE]\n"
+                  "       solves export FILE.csv [--db FILE] [--puzzle NAME] [--session NAME]",
+                  "Lists the recorded solves per session and puzzle with their statistics: count, DNFs, best,\n"
+                  "worst, mean, deviation and the current and best averages of 5, 12, 50 and 100 (the best and\n"
+                  "worst 5 % dropped, at least one each). FILE is the program's own \"solves.db\" by default.\n"
+                  "import adds the rows of a CSV file (solves already in the database are skipped; a bad row\n"
+                  "is named by its line and nothing is imported); export writes the solves chosen to one.\n"
+                  "The CSV has a header row: date,puzzle,session,time_ms,penalty,moves,scramble,solution\n"
+                  "(penalty empty, +2 or DNF; times in milliseconds, penalty not included)."}},
 #ifdef QUORVEX_HAVE_RENDER
       {"render", {cli::RunRender,
                   "render FILE -o OUT [--engine bsp|zbuffer|opengl] [--size WxH] [--zangle D --xangle D]\n"

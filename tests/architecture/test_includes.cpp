@@ -22,12 +22,13 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"files", {"files", "model", "script", "geometry"}},
     {"puzzles", {"puzzles", "files", "model", "script", "geometry"}},
     {"notation", {"notation", "files", "model", "geometry"}},
-    {"render", {"render", "notation", "puzzles", "files", "model", "script", "geometry"}},
-    {"ui", {"ui", "render", "notation", "puzzles", "files", "model", "script", "geometry"}},
-    {"app", {"app", "ui", "render", "notation", "puzzles", "files", "model", "script", "geometry"}},
-    {"cli", {"cli", "render", "notation", "puzzles", "files", "model", "script", "geometry"}},
+    {"records", {"records", "notation", "files", "model", "geometry"}},
+    {"render", {"render", "records", "notation", "puzzles", "files", "model", "script", "geometry"}},
+    {"ui", {"ui", "render", "records", "notation", "puzzles", "files", "model", "script", "geometry"}},
+    {"app", {"app", "ui", "render", "records", "notation", "puzzles", "files", "model", "script", "geometry"}},
+    {"cli", {"cli", "render", "records", "notation", "puzzles", "files", "model", "script", "geometry"}},
 };
-const std::set<std::string> kCore = {"geometry", "script", "model", "files", "puzzles", "notation"};
+const std::set<std::string> kCore = {"geometry", "script", "model", "files", "puzzles", "notation", "records"};
 // The texture modules stand on geometry alone, so the model that owns textures may use them.
 const std::set<std::string> kTextureModules = {"files/uTexture.h", "files/uVectorImage.h"};
 

@@ -539,3 +539,83 @@ TEST_F(CliTest, ADamagedCacheIsKeptAsideWithAWarning) {
   // The fresh cache is sound: the next run is silent.
   EXPECT_FALSE(Contains(Cli({"library", "--dir", Lib.string()}).Out, "warning"));
 }
+
+// solves: a CSV imported into a new database, listed with its statistics, exported back the same;
+// a bad row imports nothing and names its line.
+TEST_F(CliTest, SolvesImportListAndExport) {
+  const std::string Csv =
+      "date,puzzle,session,time_ms,penalty,moves,scramble,solution\n"
+      "2024-05-01T12:00:00Z,Cube,Default,12000,,40,R U,U' R'\n"
+      "2024-05-01T12:01:00Z,Cube,Default,11000,+2,41,R U,U' R'\n"
+      "2024-05-01T12:02:00Z,Cube,Default,13000,DNF,42,\"R, U\",U' R'\n"
+      "2024-05-01T12:03:00Z,Cube,Default,10000,,43,R U,U' R'\n"
+      "2024-05-01T12:04:00Z,Cube,Default,9000,,44,R U,(U' R')2\n"
+      "2024-05-01T12:05:00Z,Pyraminx,Evening,5000,,20,U L,L' U'\n";
+  const fs::path In = Dir / "in.csv", Db = Dir / "solves.db", Out = Dir / "out.csv";
+  std::ofstream(In) << Csv;
+  const TRun Import = Cli({"solves", "import", In.string(), "--db", Db.string()});
+  ASSERT_EQ(Import.Code, 0) << Import.Out;
+  EXPECT_TRUE(Contains(Import.Out, "6 imported, 0 already in " + Db.string())) << Import.Out;
+  EXPECT_TRUE(Contains(Cli({"solves", "import", In.string(), "--db", Db.string()}).Out, "0 imported, 6 already in"));
+
+  const TRun List = Cli({"solves", "--db", Db.string(), "--session", "Default"});
+  ASSERT_EQ(List.Code, 0) << List.Out;
+  EXPECT_TRUE(Contains(List.Out, "Session \"Default\", puzzle \"Cube\"\n")) << List.Out;
+  EXPECT_TRUE(Contains(List.Out, "\t13.00+\t41 moves\tR U\n")) << List.Out;
+  // 12, 13 (+2), DNF, 10, 9: the ao5 drops 9 and the DNF.
+  EXPECT_TRUE(Contains(List.Out, "count 5, DNFs 1, best 9.00, worst DNF, mean 11.00, deviation 1.83\n")) << List.Out;
+  EXPECT_TRUE(Contains(List.Out, "ao5 11.67 (best 11.67), ao12 - (best -)")) << List.Out;
+  EXPECT_FALSE(Contains(List.Out, "Pyraminx")) << List.Out;
+  EXPECT_TRUE(Contains(List.Out, "5 solves in " + Db.string())) << List.Out;
+
+  const TRun Json = Cli({"solves", "--db", Db.string(), "--puzzle", "Cube", "--json"});
+  ASSERT_EQ(Json.Code, 0) << Json.Out;
+  EXPECT_TRUE(Contains(Json.Out, R"("result_ms":"DNF","result":"DNF","moves":42)")) << Json.Out;
+  EXPECT_TRUE(Contains(Json.Out, R"("solution":"(U' R')2")")) << Json.Out;
+  EXPECT_TRUE(Contains(Json.Out, R"("worst_ms":"DNF","mean_ms":11000)")) << Json.Out;
+  EXPECT_TRUE(Contains(Json.Out, R"("ao5":{"current_ms":11667,"best_ms":11667},"ao12":{"current_ms":null)")) << Json.Out;
+
+  const TRun Export = Cli({"solves", "export", Out.string(), "--db", Db.string()});
+  ASSERT_EQ(Export.Code, 0) << Export.Out;
+  EXPECT_TRUE(Contains(Export.Out, "6 solves written to " + Out.string())) << Export.Out;
+  EXPECT_EQ(ReadFile(Out), Csv);
+
+  const fs::path Bad = Dir / "bad.csv";
+  std::ofstream(Bad) << "date,puzzle,session,time_ms,penalty,moves,scramble,solution\n"
+                        "2024-05-02T12:00:00Z,Cube,Default,1000,,4,R,R'\n"
+                        "2024-05-02T12:01:00Z,Cube,Default,1000,+3,4,R,R'\n";
+  const TRun Refused = Cli({"solves", "import", Bad.string(), "--db", Db.string()});
+  EXPECT_EQ(Refused.Code, 1) << Refused.Out;
+  EXPECT_TRUE(Contains(Refused.Out, Bad.string() + ":3: penalty '+3' is not empty, +2 or DNF")) << Refused.Out;
+  EXPECT_TRUE(Contains(Cli({"solves", "--db", Db.string()}).Out, "6 solves in")) << "nothing of the bad file";
+}
+
+TEST_F(CliTest, SolvesErrors) {
+  const fs::path Db = Dir / "solves.db", Csv = Dir / "a.csv";
+  std::ofstream(Csv) << "date,puzzle,session,time_ms,penalty,moves,scramble,solution\n";
+  std::ofstream(Dir / "damaged.db") << "not a database at all, just some text that is long enough to be read";
+  struct TCase {
+    std::vector<std::string> Args;
+    int Code;
+    std::string Message;
+  };
+  const TCase Cases[] = {
+      {{"solves", "--db", Db.string()}, 1, Db.string() + ": no such file"},
+      {{"solves", "export", (Dir / "x.csv").string(), "--db", Db.string()}, 1, Db.string() + ": no such file"},
+      {{"solves", "--db", (Dir / "damaged.db").string()}, 1, (Dir / "damaged.db").string() + ": damaged ("},
+      {{"solves", "import", (Dir / "none.csv").string(), "--db", Db.string()}, 1,
+       (Dir / "none.csv").string() + ": cannot be read: No such file or directory"},
+      {{"solves", "import", Csv.string(), "--db", Db.string(), "--json"}, 2, "--json is for the listing"},
+      {{"solves", "import", Csv.string(), "--puzzle", "Cube"}, 2, "import takes every row of the file"},
+      {{"solves", "import"}, 2, "import takes one CSV file"},
+      {{"solves", "delete", "3"}, 2, "unknown action 'delete' (import, export)"},
+      {{"solves", "--db="}, 2, "--db needs a value"},
+  };
+  for (const TCase& C : Cases) {
+    const TRun R = Cli(C.Args);
+    EXPECT_EQ(R.Code, C.Code) << C.Message << "\n" << R.Out;
+    EXPECT_TRUE(Contains(R.Out, C.Message)) << C.Message << "\n" << R.Out;
+  }
+  EXPECT_FALSE(fs::exists(Db)) << "listing and exporting never create a database";
+  EXPECT_FALSE(fs::exists(Dir / "x.csv"));
+}

@@ -1,0 +1,88 @@
+#include "records/uSolveTimer.h"
+
+#include <algorithm>
+#include <chrono>
+
+TPenalty InspectionPenalty(int64_t InspectedMs) {
+  if (InspectedMs > kInspectionDnfMs) return TPenalty::Dnf;
+  if (InspectedMs > kInspectionMs) return TPenalty::PlusTwo;
+  return TPenalty::None;
+}
+
+TSolveTimer::TSolveTimer(TClock Clock) : FClock(std::move(Clock)) {
+  if (!FClock)
+    FClock = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
+}
+
+void TSolveTimer::Scrambled(const std::string& Scramble) {
+  Cancel();
+  FScramble = Scramble;
+  FReadyAt = Now();
+  FState = FInspection ? TTimerState::Inspecting : TTimerState::Scrambled;
+}
+
+void TSolveTimer::Start(int64_t At) {
+  FPenalty = FState == TTimerState::Inspecting ? InspectionPenalty(At - FReadyAt) : TPenalty::None;
+  FStartAt = At;
+  FState = TTimerState::Running;
+}
+
+void TSolveTimer::TurnBegun(bool WholeRotation) {
+  const bool Waiting = FState == TTimerState::Scrambled || FState == TTimerState::Inspecting;
+  if (Waiting && !WholeRotation) Start(Now());
+}
+
+void TSolveTimer::MoveMade(const std::string& Text, TMoveKind Kind) {
+  if (FState == TTimerState::Idle || FState == TTimerState::Solved) return;
+  const int64_t At = Now();
+  if (FState != TTimerState::Running && Kind != TMoveKind::Rotation) Start(At);
+  FMoves.push_back({Text, At, Kind});
+}
+
+bool TSolveTimer::SolvedCheck(bool Solved) {
+  if (FState != TTimerState::Running || !Solved) return false;
+  // The rule held when the last move ended; the check itself may come a little later.
+  FStopAt = FMoves.empty() ? Now() : std::max(FMoves.back().AtMs, FStartAt);
+  FState = TTimerState::Solved;
+  TSolve Solve;
+  Solve.Scramble = FScramble;
+  Solve.TimeMs = FStopAt - FStartAt;
+  Solve.Penalty = FPenalty;
+  for (TTimedMove M : FMoves) {
+    if (M.Kind != TMoveKind::Rotation) ++Solve.MoveCount;
+    M.AtMs -= FStartAt;
+    Solve.Moves.push_back(std::move(M));
+  }
+  FFinished = std::move(Solve);
+  FMoves.clear();
+  return true;
+}
+
+void TSolveTimer::Cancel() {
+  FState = TTimerState::Idle;
+  FScramble.clear();
+  FMoves.clear();
+  FPenalty = TPenalty::None;
+}
+
+int64_t TSolveTimer::ElapsedMs() const {
+  switch (FState) {
+    case TTimerState::Running: return Now() - FStartAt;
+    case TTimerState::Solved: return FStopAt - FStartAt;
+    case TTimerState::Inspecting: return Now() - FReadyAt;
+    default: return 0;
+  }
+}
+
+TPenalty TSolveTimer::InspectionPenaltyNow() const {
+  return FState == TTimerState::Inspecting ? InspectionPenalty(Now() - FReadyAt) : TPenalty::None;
+}
+
+std::optional<TSolve> TSolveTimer::TakeFinished() {
+  std::optional<TSolve> Solve = std::move(FFinished);
+  FFinished.reset();
+  return Solve;
+}
