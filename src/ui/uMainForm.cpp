@@ -39,6 +39,8 @@
 #include "model/uPuzzleUtils.h"
 #include "model/uSolvedChecker.h"
 #include "notation/uNotation.h"
+#include "records/uSolveStore.h"
+#include "records/uSolveTimer.h"
 #include "puzzles/uPuzzleClasses.h"
 #include "script/uScript.h"
 #include "ui/uArtwork.h"
@@ -373,6 +375,7 @@ void TMainForm::AttachPuzzle() {
   // Named anew for this puzzle when first needed.
   FNotation.reset();
   FGenericKeys.Reset();
+  SolveCancel();
   FSolvedChecker = std::make_unique<TSolvedChecker>(&P);
   FPuzzleScreen = std::make_unique<TPuzzleScreen>(&P);
 }

@@ -52,6 +52,8 @@ class TSplash;
 class TMovesPanel;
 class TNotation;
 class TTipBar;
+class TSolveStore;
+class TSolveTimer;
 class QKeyEvent;
 class TView3d;
 
@@ -216,6 +218,15 @@ class TMainForm : public QMainWindow {
   TMovesPanel* MovesPanel() const { return FMovesDock; }
   TKeyMap& KeyMap() { return FKeyMap; }
   void ShowKeyMapDialog();
+
+  // --- The solve timer and the solve records ---
+
+  // "Solve: ready", "Solve: 12.34", "Inspect: 9"...
+  QString SolveText() const;
+  TSolveTimer* SolveTimer() const { return FSolveTimer.get(); }
+  // The turns of the undo history from From to To in the puzzle's notation; "" when one of them
+  // cannot be named.
+  QString TurnsText(int From, int To);
 
   // --- At home on the desktop: open recent, full screen, colour scheme, help, first-run tips ---
 
@@ -454,6 +465,21 @@ class TMainForm : public QMainWindow {
   TKeyMap FKeyMap = TKeyMap::DefaultCube();
   TGenericKeys FGenericKeys;
   void RefreshMovesPanel();
+  std::unique_ptr<TSolveTimer> FSolveTimer;
+  std::unique_ptr<TSolveStore> FSolveStore;
+  QLabel* FSolvePanel = nullptr;
+  QTimer* FSolveTick = nullptr;
+  // The undo-history length the solve timer has seen.
+  int FSolveSeenUndo = 0;
+  void BuildSolveTimer();
+  void ShowSolveTime();
+  // A scramble made by the program ended; HistoryBefore is the history's length before it.
+  void SolveScrambled(int HistoryBefore);
+  // A load, reset or edit: no solve goes on.
+  void SolveCancel();
+  // After every completed move: the new turns and undos, then the solved rule.
+  void SolveFollowMoves();
+  void RecordFinishedSolve();
   // The device pixel ratio the engine's zoom is in now.
   qreal FZoomScale = 1;
   std::unique_ptr<TInstanceSlot> FSlot;

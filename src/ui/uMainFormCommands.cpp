@@ -233,6 +233,7 @@ bool TMainForm::CanStartScramble() const {
 void TMainForm::CmdScramble(Qt::KeyboardModifiers Modifiers) {
   if (!CanStartScramble()) return;
   const int Count = std::max(1, RepeatCount(Modifiers));
+  const int HistoryBefore = CurrentPuzzle->UndoCount();
   {
     TLongOperation Operation(*this);
     TInteractiveLock Lock(*this);
@@ -248,6 +249,7 @@ void TMainForm::CmdScramble(Qt::KeyboardModifiers Modifiers) {
   ShowStatus();
   ResetTimer();
   ResetMoves();
+  SolveScrambled(HistoryBefore);
 }
 
 bool TMainForm::EndlessScrambleRunning() const { return FScrambleInfTag != 0; }

@@ -177,6 +177,7 @@ void TMainForm::BuildStatusBar() {
   FTimerPanel = Panel("Timer:");
   FMovesPanel = Panel("Moves:");
   FStatusPanel = Panel("Status:");
+  BuildSolveTimer();
   FNotePanel = new QLabel(this);
   statusBar()->addWidget(FNotePanel, 1);
 }

@@ -74,6 +74,7 @@ void TMainForm::ShowMoves() {
   FMovesPanel->setText(QString("Moves: %1").arg(Moves));
   // Every path that completes a move shows the count: the journal and the history follow there.
   JournalSync();
+  SolveFollowMoves();
   RefreshMovesPanel();
 }
 

@@ -1,0 +1,148 @@
+// The solve timer in the window: a scramble made by the program arms it, the first turn starts
+// it, the puzzle's own solved rule stops it; the status bar shows the time to hundredths and the
+// finished solve goes to the solve records ("solves.db" in the writable folder). The play timer
+// beside it keeps its own behaviour.
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "files/uLibrary.h"
+#include "model/uSolvedChecker.h"
+#include "notation/uMoves.h"
+#include "notation/uNotationPrinter.h"
+#include "notation/uNotationTurns.h"
+#include "records/uSolveStore.h"
+#include "records/uSolveTimer.h"
+#include "ui/uInstanceSlot.h"
+#include "ui/uMainForm.h"
+
+namespace {
+// Often enough for hundredths to look alive, rarely enough to cost nothing.
+constexpr int kSolveTickMs = 47;
+}  // namespace
+
+void TMainForm::BuildSolveTimer() {
+  FSolveTimer = std::make_unique<TSolveTimer>();
+  FSolvePanel = new QLabel("Solve: -", this);
+  FSolvePanel->setMinimumWidth(110);
+  statusBar()->insertWidget(3, FSolvePanel);
+  FSolveTick = new QTimer(this);
+  FSolveTick->setInterval(kSolveTickMs);
+  connect(FSolveTick, &QTimer::timeout, this, [this] { ShowSolveTime(); });
+}
+
+QString TMainForm::SolveText() const { return FSolvePanel ? FSolvePanel->text() : QString(); }
+
+void TMainForm::ShowSolveTime() {
+  if (!FSolveTimer || !FSolvePanel) return;
+  QString Text;
+  switch (FSolveTimer->State()) {
+    case TTimerState::Idle: Text = "Solve: -"; break;
+    case TTimerState::Scrambled: Text = "Solve: ready"; break;
+    case TTimerState::Inspecting: {
+      const int64_t Left = (kInspectionMs - FSolveTimer->ElapsedMs() + 999) / 1000;
+      const TPenalty P = FSolveTimer->InspectionPenaltyNow();
+      Text = P == TPenalty::None ? QString("Inspect: %1").arg(Left) : "Inspect: " + QString::fromStdString(PenaltyText(P));
+      break;
+    }
+    case TTimerState::Running:
+    case TTimerState::Solved: Text = "Solve: " + QString::fromStdString(FormatTime(FSolveTimer->ElapsedMs())); break;
+  }
+  FSolvePanel->setText(Text);
+  const bool Live = FSolveTimer->State() == TTimerState::Running || FSolveTimer->State() == TTimerState::Inspecting;
+  if (Live && !FSolveTick->isActive()) FSolveTick->start();
+  if (!Live) FSolveTick->stop();
+}
+
+QString TMainForm::TurnsText(int From, int To) {
+  if (!CurrentPuzzle) return QString();
+  const TNotation& N = Notation();
+  TMoveSequence Sequence;
+  for (int i = std::max(0, From); i < To && i < CurrentPuzzle->UndoCount(); ++i) {
+    const TTurn& Turn = *CurrentPuzzle->UndoStack[static_cast<size_t>(i)];
+    std::optional<TMove> Move;
+    try {
+      Move = MoveFromTurn(N, *CurrentPuzzle, Turn.AxisNo, Turn.Layers, Turn.Angle);
+    } catch (const std::exception&) {
+    }
+    if (!Move) return QString();
+    Sequence.push_back(LeafNode(*Move));
+  }
+  return QString::fromStdString(PrintMoves(N, Sequence));
+}
+
+void TMainForm::SolveScrambled(int HistoryBefore) {
+  if (!FSolveTimer || !CurrentPuzzle) return;
+  // The scramble's own turns, in notation when they can be named (a jumbling puzzle's may not).
+  const int Count = CurrentPuzzle->UndoCount();
+  QString Scramble = Count - HistoryBefore <= 5000 ? TurnsText(HistoryBefore, Count) : QString();
+  if (Scramble.isEmpty()) Scramble = QString("(%1 turns)").arg(Count - HistoryBefore);
+  FSolveTimer->Scrambled(Scramble.toStdString());
+  FSolveSeenUndo = Count;
+  ShowSolveTime();
+}
+
+void TMainForm::SolveCancel() {
+  if (FSolveTimer) FSolveTimer->Cancel();
+  FSolveSeenUndo = CurrentPuzzle ? CurrentPuzzle->UndoCount() : 0;
+  ShowSolveTime();
+}
+
+void TMainForm::SolveFollowMoves() {
+  if (!FSolveTimer || !CurrentPuzzle) return;
+  TPuzzle& P = *CurrentPuzzle;
+  const int Count = P.UndoCount();
+  const TTimerState State = FSolveTimer->State();
+  const bool Timed = State == TTimerState::Scrambled || State == TTimerState::Inspecting ||
+                     State == TTimerState::Running;
+  if (Timed && Count > FSolveSeenUndo) {
+    for (int i = FSolveSeenUndo; i < Count; ++i) {
+      const TTurn& Turn = *P.UndoStack[static_cast<size_t>(i)];
+      const TMoveKind Kind = TPuzzle::IsTurningWhole(Turn.Layers) ? TMoveKind::Rotation : TMoveKind::Turn;
+      FSolveTimer->MoveMade(TurnsText(i, i + 1).toStdString(), Kind);
+    }
+  } else if (Timed && Count < FSolveSeenUndo) {
+    // Each undo is a move of its own, written as the turn it made (the undone one backwards).
+    for (int i = 0; i < FSolveSeenUndo - Count; ++i) {
+      std::string Text = "undo";
+      if (static_cast<size_t>(i) < P.RedoStack.size()) {
+        const TTurn& Undone = *P.RedoStack[P.RedoStack.size() - 1 - static_cast<size_t>(i)];
+        try {
+          if (const auto Move = MoveFromTurn(Notation(), P, Undone.AxisNo, Undone.Layers, -Undone.Angle))
+            Text = PrintMove(Notation(), *Move);
+        } catch (const std::exception&) {
+        }
+      }
+      FSolveTimer->MoveMade(Text, TMoveKind::Undo);
+    }
+  }
+  FSolveSeenUndo = Count;
+  if (FSolveTimer->State() == TTimerState::Running && FSolvedChecker && FSolveTimer->SolvedCheck(FSolvedChecker->IsSolved()))
+    RecordFinishedSolve();
+  ShowSolveTime();
+}
+
+void TMainForm::RecordFinishedSolve() {
+  std::optional<TSolve> Solve = FSolveTimer->TakeFinished();
+  if (!Solve || !CurrentPuzzle) return;
+  Solve->Puzzle = CurrentPuzzle->Header.Name;
+  Solve->PuzzleFile = CurrentPuzzle->Header.FileName;
+  if (!Solve->PuzzleFile.empty())
+    Solve->DefinitionHash = DefinitionHashOfFile(TLibrary::ResolveFileName(Solve->PuzzleFile));
+  if (!FSolveStore) {
+    // Opened at the first solve: a window that never times one never touches the file.
+    TStoreOptions Options;
+    Options.PendingFile = (WritableFolder() + "solves-pending" + FSlot->Suffix() + ".csv").toStdString();
+    FSolveStore = std::make_unique<TSolveStore>(DefaultSolveDatabase(), Options);
+  }
+  const bool Stored = FSolveStore->AddSolve(*Solve);
+  QString Text = QString("Solved in %1 (%2 moves)").arg(QString::fromStdString(FormatResult(Solve->TimeMs, Solve->Penalty)))
+                     .arg(Solve->MoveCount);
+  Text += Stored ? "; recorded." : "; kept until the solve records can be written.";
+  if (const std::string Message = FSolveStore->TakeMessage(); !Message.empty()) {
+    Text += " " + QString::fromStdString(Message);
+    LogWarning(QString::fromStdString(Message));
+  }
+  Log(Text);
+  ShowNote(Text);
+}

@@ -1,0 +1,43 @@
+// The solve timer in the window: a program scramble arms it, the first turn starts it, the
+// solved rule stops it, and the solve is in the records after a restart; positions the player
+// made are not timed.
+#include <QRegularExpression>
+
+#include "records/uSolveStore.h"
+#include "records/uSolveTimer.h"
+#include "ui/MainFormFixture.h"
+
+TEST_F(MainFormTest, AScrambledSolveIsTimedAndRecorded) {
+  TMainForm& F = Start();
+  EXPECT_EQ(F.SolveText(), "Solve: -");
+  // Turns on a position the program did not scramble are not timed.
+  ASSERT_TRUE(F.MakeMoves("R U", false));
+  EXPECT_EQ(F.SolveTimer()->State(), TTimerState::Idle);
+  ASSERT_TRUE(F.MakeMoves("U' R'", false));
+
+  F.CmdScramble(Qt::NoModifier);
+  EXPECT_EQ(F.SolveText(), "Solve: ready");
+  const int Scramble = F.CurrentPuzzle->UndoCount();
+  ASSERT_GT(Scramble, 0);
+  // The way back: a few turns, then every scramble turn undone (undos count as moves).
+  ASSERT_TRUE(F.MakeMoves("R", false));
+  EXPECT_EQ(F.SolveTimer()->State(), TTimerState::Running);
+  F.CmdUndo(Qt::NoModifier);
+  while (F.CurrentPuzzle->UndoCount() > 0 && F.StatusText() != "Status: Solved!") F.CmdUndo(Qt::AltModifier);
+  ASSERT_EQ(F.StatusText(), "Status: Solved!");
+  EXPECT_EQ(F.SolveTimer()->State(), TTimerState::Solved);
+  EXPECT_TRUE(QRegularExpression("^Solve: \\d+\\.\\d\\d$").match(F.SolveText()).hasMatch()) << F.SolveText().toStdString();
+  EXPECT_TRUE(F.NoteText().startsWith("Solved in ")) << F.NoteText().toStdString();
+  Finish();
+
+  Start();
+  TSolveStore Store(Path("solves.db").toStdString(), {5000, false, ""});
+  const std::vector<TSolve> Solves = Store.Solves({}, true);
+  ASSERT_EQ(Solves.size(), 1u);
+  EXPECT_EQ(Solves[0].Puzzle, "Kestra's cube 3x3x3");
+  EXPECT_GE(Solves[0].MoveCount, 2);
+  EXPECT_FALSE(Solves[0].Scramble.empty());
+  EXPECT_FALSE(Solves[0].DefinitionHash.empty());
+  ASSERT_FALSE(Solves[0].Moves.empty());
+  EXPECT_EQ(Solves[0].Moves.front().Text, "R");
+}
