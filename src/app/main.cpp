@@ -58,7 +58,10 @@ int main(int argc, char** argv) {
     TMainForm Form(App.arguments().mid(1), Splash.get());
     Splash.reset();
     // A termination request closes the program as the window's close does, saving what it keeps.
-    TSignalBridge Signals([](int) { QApplication::closeAllWindows(); });
+    TSignalBridge Signals([&Form](int) {
+      Form.CloseWithoutQuestions();
+      QApplication::closeAllWindows();
+    });
     Form.show();
     Result = App.exec();
   }

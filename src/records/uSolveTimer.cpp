@@ -45,12 +45,24 @@ void TSolveTimer::MoveMade(const std::string& Text, TMoveKind Kind) {
 bool TSolveTimer::SolvedCheck(bool Solved) {
   if (FState != TTimerState::Running || !Solved) return false;
   // The rule held when the last move ended; the check itself may come a little later.
-  FStopAt = FMoves.empty() ? Now() : std::max(FMoves.back().AtMs, FStartAt);
+  Finish(FMoves.empty() ? Now() : std::max(FMoves.back().AtMs, FStartAt), FPenalty);
+  return true;
+}
+
+bool TSolveTimer::GiveUp() {
+  if (FState == TTimerState::Inspecting) Start(Now());
+  if (FState != TTimerState::Running) return false;
+  Finish(Now(), TPenalty::Dnf);
+  return true;
+}
+
+void TSolveTimer::Finish(int64_t StopAt, TPenalty Penalty) {
+  FStopAt = StopAt;
   FState = TTimerState::Solved;
   TSolve Solve;
   Solve.Scramble = FScramble;
   Solve.TimeMs = FStopAt - FStartAt;
-  Solve.Penalty = FPenalty;
+  Solve.Penalty = Penalty;
   for (TTimedMove M : FMoves) {
     if (M.Kind != TMoveKind::Rotation) ++Solve.MoveCount;
     M.AtMs -= FStartAt;
@@ -58,7 +70,6 @@ bool TSolveTimer::SolvedCheck(bool Solved) {
   }
   FFinished = std::move(Solve);
   FMoves.clear();
-  return true;
 }
 
 void TSolveTimer::Cancel() {

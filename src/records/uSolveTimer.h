@@ -53,6 +53,10 @@ class TSolveTimer {
   // The solved rule's answer after a move: a holding rule stops a running solve at the time of
   // the last move. Returns true when this call finished the solve.
   bool SolvedCheck(bool Solved);
+  // The player went on to something else (a scramble, another puzzle, closing) during a solve or
+  // its inspection: the solve ends now as a DNF, to be taken with TakeFinished, never dropped.
+  // False when no solve was going on.
+  bool GiveUp();
   // The puzzle was replaced, reset or edited: any solve in progress is dropped, nothing recorded.
   // A finished solve not yet taken stays.
   void Cancel();
@@ -68,6 +72,7 @@ class TSolveTimer {
 
  private:
   void Start(int64_t At);
+  void Finish(int64_t StopAt, TPenalty Penalty);
   int64_t Now() const { return FClock(); }
 
   TClock FClock;

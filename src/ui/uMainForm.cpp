@@ -133,7 +133,11 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
   BuildMenus();
   setAcceptDrops(true);
   // The desktop session ending may never close the window: what a close keeps is written now.
-  connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveSessionState(); });
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+    FQuestionsAllowed = false;
+    MayLeaveSolve("end the session");
+    SaveSessionState();
+  });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     if (!FClosed) SaveSessionState();
   });
@@ -258,6 +262,10 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
     FCloseAfterBusy = true;
     FStopRequested = true;
     FScrambleInfTag = 0;
+    return;
+  }
+  if (!FClosed && !MayLeaveSolve("close the program")) {
+    Event->ignore();
     return;
   }
   if (!FClosed) {
@@ -498,7 +506,7 @@ void TMainForm::OpenPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
 void TMainForm::LoadDefaultPuzzle() { OpenPuzzle(TLibrary::DefaultPuzzleClass(), kDefaultPuzzleName, ""); }
 
 void TMainForm::LoadFromLibraryItem(const TLibraryItem* Item) {
-  if (!Item) return;
+  if (!Item || !MayLeaveSolve("open another puzzle")) return;
   const TPuzzleClass* Class = Item->PuzzleClass;
   const std::string Name = Item->Name, File = Item->FileName;
   RunWhenIdle([this, Class, Name, File] { Guarded([&] { OpenPuzzle(*Class, Name, File); }); });

@@ -224,6 +224,14 @@ class TMainForm : public QMainWindow {
   // "Solve: ready", "Solve: 12.34", "Inspect: 9"...
   QString SolveText() const;
   TSolveTimer* SolveTimer() const { return FSolveTimer.get(); }
+  // Before something that ends a running solve (a scramble, a reset, another puzzle, closing):
+  // asks, keeping the solve by default; when the player goes on, the solve is recorded as a
+  // DNF. True when the caller may go on.
+  bool MayLeaveSolve(const QString& What);
+  // How that question is asked; true to give the solve up. Tests replace it.
+  std::function<bool(const QString& Question)> AskGiveUpSolve;
+  // Closes with no question (a termination signal, the session ending).
+  void CloseWithoutQuestions();
   // The turns of the undo history from From to To in the puzzle's notation; "" when one of them
   // cannot be named.
   QString TurnsText(int From, int To);
@@ -471,6 +479,7 @@ class TMainForm : public QMainWindow {
   QTimer* FSolveTick = nullptr;
   // The undo-history length the solve timer has seen.
   int FSolveSeenUndo = 0;
+  bool FQuestionsAllowed = true;
   void BuildSolveTimer();
   void ShowSolveTime();
   // A scramble made by the program ended; HistoryBefore is the history's length before it.

@@ -135,6 +135,7 @@ QString TMainForm::ProposedStateName() const {
 }
 
 void TMainForm::CmdOpen() {
+  if (!MayLeaveSolve("open another puzzle")) return;
   RunWhenIdle([this] {
     const QString FileName = AskFileName("open", QString());
     if (FileName.isEmpty()) return;
@@ -169,6 +170,7 @@ void TMainForm::CmdSaveAs() {
 }
 
 void TMainForm::DropFiles(const QStringList& FileNames) {
+  if (!MayLeaveSolve("open the dropped file")) return;
   RunWhenIdle([this, FileNames] {
     // The first file that loads is shown; when none does, the user learns why the last one failed.
     QString LastError;
@@ -203,7 +205,7 @@ void TMainForm::dropEvent(QDropEvent* Event) {
 // --- Reset, scramble, macros ---
 
 void TMainForm::CmdReset() {
-  if (!CurrentPuzzle || FInteractiveDisabled) return;
+  if (!CurrentPuzzle || FInteractiveDisabled || !MayLeaveSolve("reset the puzzle")) return;
   RunWhenIdle([this] {
     const std::string FileName = CurrentPuzzle->Header.FileName;
     if (!FileName.empty() && QFileInfo::exists(Resolved(FileName))) {
@@ -231,7 +233,7 @@ bool TMainForm::CanStartScramble() const {
 }
 
 void TMainForm::CmdScramble(Qt::KeyboardModifiers Modifiers) {
-  if (!CanStartScramble()) return;
+  if (!CanStartScramble() || !MayLeaveSolve("scramble again")) return;
   const int Count = std::max(1, RepeatCount(Modifiers));
   const int HistoryBefore = CurrentPuzzle->UndoCount();
   {
@@ -259,7 +261,7 @@ void TMainForm::CmdScrambleEndless() {
     FScrambleInfTag = 0;
     return;
   }
-  if (!CanStartScramble()) return;
+  if (!CanStartScramble() || !MayLeaveSolve("scramble without end")) return;
   FScrambleInfTag = 1;
   FScrambleInfButton->setText("STOP scrmb");
   // However the loop ends, the button and the view come back to rest.
@@ -376,6 +378,7 @@ void TMainForm::OpenFiltered(int Index) {
 }
 
 void TMainForm::CmdNextPuzzle(int Step) {
+  if (!MayLeaveSolve("open another puzzle")) return;
   RunWhenIdle([this, Step] {
     const int Count = GlobalLibrary ? GlobalLibrary->FilteredCount() : 0;
     if (Count == 0) return;
@@ -388,6 +391,7 @@ void TMainForm::CmdNextPuzzle(int Step) {
 }
 
 void TMainForm::CmdRandomPuzzle() {
+  if (!MayLeaveSolve("open another puzzle")) return;
   RunWhenIdle([this] {
     const int Count = GlobalLibrary ? GlobalLibrary->FilteredCount() : 0;
     if (Count > 0) OpenFiltered(TUtils::RandomInt(Count));

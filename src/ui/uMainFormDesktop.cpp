@@ -112,6 +112,7 @@ void TMainForm::AddRecentFile(const QString& FileName) {
 }
 
 void TMainForm::OpenRecentFile(const QString& FileName) {
+  if (!MayLeaveSolve("open another puzzle")) return;
   RunWhenIdle([this, FileName] {
     if (!LoadPuzzleFromFile(FileName)) return;
     CurrentPuzzle->Header.FileName = FileName.toStdString();

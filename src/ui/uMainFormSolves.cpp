@@ -3,6 +3,8 @@
 // finished solve goes to the solve records ("solves.db" in the writable folder). The play timer
 // beside it keeps its own behaviour.
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -23,6 +25,14 @@ constexpr int kSolveTickMs = 47;
 
 void TMainForm::BuildSolveTimer() {
   FSolveTimer = std::make_unique<TSolveTimer>();
+  AskGiveUpSolve = [this](const QString& Question) {
+    QMessageBox Box(QMessageBox::Question, "Quorvex", Question, QMessageBox::NoButton, this);
+    QPushButton* Keep = Box.addButton("Keep solving", QMessageBox::RejectRole);
+    Box.addButton("Give up", QMessageBox::AcceptRole);
+    Box.setDefaultButton(Keep);
+    Box.exec();
+    return Box.clickedButton() != Keep;
+  };
   FSolvePanel = new QLabel("Solve: -", this);
   FSolvePanel->setMinimumWidth(110);
   statusBar()->insertWidget(3, FSolvePanel);
@@ -136,8 +146,9 @@ void TMainForm::RecordFinishedSolve() {
     FSolveStore = std::make_unique<TSolveStore>(DefaultSolveDatabase(), Options);
   }
   const bool Stored = FSolveStore->AddSolve(*Solve);
-  QString Text = QString("Solved in %1 (%2 moves)").arg(QString::fromStdString(FormatResult(Solve->TimeMs, Solve->Penalty)))
-                     .arg(Solve->MoveCount);
+  const QString Result = QString::fromStdString(FormatResult(Solve->TimeMs, Solve->Penalty));
+  QString Text = (Solve->Penalty == TPenalty::Dnf ? "Solve given up: " : "Solved in ") + Result +
+                 QString(" (%1 moves)").arg(Solve->MoveCount);
   Text += Stored ? "; recorded." : "; kept until the solve records can be written.";
   if (const std::string Message = FSolveStore->TakeMessage(); !Message.empty()) {
     Text += " " + QString::fromStdString(Message);
@@ -145,4 +156,24 @@ void TMainForm::RecordFinishedSolve() {
   }
   Log(Text);
   ShowNote(Text);
+}
+
+bool TMainForm::MayLeaveSolve(const QString& What) {
+  if (!FSolveTimer) return true;
+  const TTimerState State = FSolveTimer->State();
+  if (State != TTimerState::Running && State != TTimerState::Inspecting) return true;
+  // A request that cannot wait for an answer (the session ending, a termination signal) gives
+  // the solve up without asking; it is recorded all the same.
+  if (!FQuestionsAllowed || AskGiveUpSolve("A timed solve is running. Give it up (it is recorded as a DNF) and " +
+                                           What + "?")) {
+    FSolveTimer->GiveUp();
+    RecordFinishedSolve();
+    return true;
+  }
+  return false;
+}
+
+void TMainForm::CloseWithoutQuestions() {
+  FQuestionsAllowed = false;
+  close();
 }

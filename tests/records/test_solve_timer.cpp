@@ -140,3 +140,28 @@ TEST_F(SolveTimerTest, PositionsTheProgramDidNotScrambleAreNotTimed) {
   EXPECT_EQ(Solve->Moves.size(), 1u);
   EXPECT_EQ(Timer.State(), TTimerState::Scrambled);
 }
+
+TEST_F(SolveTimerTest, GivingUpEndsTheSolveAsADnfThatIsKept) {
+  EXPECT_FALSE(Timer.GiveUp()) << "no solve going on";
+  Timer.Scrambled("R");
+  EXPECT_FALSE(Timer.GiveUp()) << "a scramble not yet started is no solve";
+  Move("U", 100);
+  Now += 900;
+  ASSERT_TRUE(Timer.GiveUp());
+  EXPECT_EQ(Timer.State(), TTimerState::Solved);
+  const auto Solve = Timer.TakeFinished();
+  ASSERT_TRUE(Solve);
+  EXPECT_EQ(Solve->Penalty, TPenalty::Dnf);
+  EXPECT_EQ(Solve->TimeMs, 900);
+  EXPECT_EQ(Solve->MoveCount, 1);
+
+  // Given up during inspection: a DNF of no time.
+  Timer.SetInspection(true);
+  Timer.Scrambled("F");
+  Now += 3000;
+  ASSERT_TRUE(Timer.GiveUp());
+  const auto Inspected = Timer.TakeFinished();
+  ASSERT_TRUE(Inspected);
+  EXPECT_EQ(Inspected->Penalty, TPenalty::Dnf);
+  EXPECT_EQ(Inspected->TimeMs, 0);
+}

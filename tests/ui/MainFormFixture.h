@@ -67,6 +67,10 @@ class MainFormTest : public ::testing::Test {
       Asked << Kind + ":" + Proposed;
       return NextFileName;
     };
+    Form->AskGiveUpSolve = [this](const QString& Question) {
+      Questions << Question;
+      return GiveUpSolves;
+    };
     Form->showNormal();
     Form->resize(900, 650);
     QCoreApplication::processEvents();
@@ -163,4 +167,7 @@ class MainFormTest : public ::testing::Test {
   QStringList Errors;
   QStringList Asked;
   QString NextFileName;
+  // Asked before a running solve is thrown away, and the answer given (give it up).
+  QStringList Questions;
+  bool GiveUpSolves = true;
 };

@@ -41,3 +41,33 @@ TEST_F(MainFormTest, AScrambledSolveIsTimedAndRecorded) {
   ASSERT_FALSE(Solves[0].Moves.empty());
   EXPECT_EQ(Solves[0].Moves.front().Text, "R");
 }
+
+TEST_F(MainFormTest, ASlipAsksFirstAndARunningSolveIsNeverDropped) {
+  TMainForm& F = Start();
+  F.CmdScramble(Qt::NoModifier);
+  ASSERT_TRUE(F.MakeMoves("R", false));
+  ASSERT_EQ(F.SolveTimer()->State(), TTimerState::Running);
+  const auto Turned = Geometry();
+
+  // The answer "Keep solving": nothing happens, on every path that would end the solve.
+  GiveUpSolves = false;
+  F.CmdReset();
+  F.CmdScramble(Qt::NoModifier);
+  F.CmdNextPuzzle(1);
+  F.close();
+  EXPECT_EQ(Questions.size(), 4);
+  EXPECT_TRUE(Questions[0].contains("reset the puzzle")) << Questions[0].toStdString();
+  EXPECT_TRUE(F.isVisible());
+  EXPECT_TRUE(SameGeometry(Turned, Geometry()));
+  EXPECT_EQ(F.SolveTimer()->State(), TTimerState::Running);
+
+  // "Give up": the solve is recorded as a DNF and the reset goes on.
+  GiveUpSolves = true;
+  F.CmdReset();
+  EXPECT_EQ(F.StatusText(), "Status: Solved!");
+  EXPECT_TRUE(F.NoteText().contains("DNF")) << F.NoteText().toStdString();
+  TSolveStore Store(Path("solves.db").toStdString(), {5000, false, ""});
+  const std::vector<TSolve> Solves = Store.Solves();
+  ASSERT_EQ(Solves.size(), 1u);
+  EXPECT_EQ(Solves[0].Penalty, TPenalty::Dnf);
+}
