@@ -21,6 +21,7 @@
 #include <pugixml.hpp>
 
 #include "files/uLibrary.h"
+#include "records/uSolveTimer.h"
 #include "ui/uMainForm.h"
 #include "ui/uMenuBarStyle.h"
 #include "ui/uTipBar.h"
@@ -35,6 +36,7 @@ constexpr int kRecentCount = 10;
 const char* const kRecentKey = "Recent/Files";
 const char* const kSchemeKey = "Options/ColorScheme";
 const char* const kTipsClosedKey = "Tips/Closed";
+const char* const kInspectionKey = "Solves/Inspection";
 }  // namespace
 
 void TMainForm::BuildDesktopMenus(QMenu* Commands, QMenu* Options) {
@@ -65,6 +67,13 @@ void TMainForm::BuildDesktopMenus(QMenu* Commands, QMenu* Options) {
   }
 
   BuildMovesPanel(Options);
+  // Speedsolvers' inspection: 15 s to look after a scramble, +2 or DNF past it.
+  QAction* Inspection = Options->addAction("Inspection before solves");
+  Inspection->setCheckable(true);
+  connect(Inspection, &QAction::toggled, this, [this](bool On) {
+    FSolveTimer->SetInspection(On);
+    QSettings(SettingsFileName(), QSettings::IniFormat).setValue(kInspectionKey, On);
+  });
 
   QMenu* Help = menuBar()->addMenu("Help");
   connect(Help->addAction("Keyboard shortcuts"), &QAction::triggered, this, [this] { ShowShortcuts(); });
@@ -76,6 +85,7 @@ void TMainForm::BuildDesktopMenus(QMenu* Commands, QMenu* Options) {
   QSettings Ini(SettingsFileName(), QSettings::IniFormat);
   FRecentFiles = Ini.value(kRecentKey).toStringList().mid(0, kRecentCount);
   BuildRecentMenu();
+  Inspection->setChecked(Ini.value(kInspectionKey, false).toBool());
   FColorScheme = ColorSchemeFromText(Ini.value(kSchemeKey).toString());
   SetColorScheme(FColorScheme);
 }

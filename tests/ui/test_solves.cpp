@@ -2,6 +2,7 @@
 // solved rule stops it, and the solve is in the records after a restart; positions the player
 // made are not timed.
 #include <QRegularExpression>
+#include <QSettings>
 
 #include "records/uSolveStore.h"
 #include "records/uSolveTimer.h"
@@ -70,4 +71,18 @@ TEST_F(MainFormTest, ASlipAsksFirstAndARunningSolveIsNeverDropped) {
   const std::vector<TSolve> Solves = Store.Solves();
   ASSERT_EQ(Solves.size(), 1u);
   EXPECT_EQ(Solves[0].Penalty, TPenalty::Dnf);
+}
+
+TEST_F(MainFormTest, InspectionIsAChoiceKeptInTheSettings) {
+  {
+    QSettings Ini(Path("Quorvex.ini"), QSettings::IniFormat);
+    Ini.setValue("Solves/Inspection", true);
+  }
+  TMainForm& F = Start();
+  EXPECT_TRUE(F.SolveTimer()->Inspection());
+  F.CmdScramble(Qt::NoModifier);
+  EXPECT_EQ(F.SolveTimer()->State(), TTimerState::Inspecting);
+  EXPECT_TRUE(F.SolveText().startsWith("Inspect: 1")) << F.SolveText().toStdString();
+  ASSERT_TRUE(F.MakeMoves("R", false));
+  EXPECT_EQ(F.SolveTimer()->State(), TTimerState::Running);
 }
