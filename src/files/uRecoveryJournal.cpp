@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include "files/uLibrary.h"
@@ -214,7 +215,13 @@ void TRecoveryJournal::Start(TPuzzle& Puzzle) {
   try {
     TMemoryStream Snapshot;
     TStreamReadWrite(Snapshot).PuzzleSaveToStream(Puzzle);
-    const uint64_t Previous = FGeneration++;
+    // The journal in the folder (this run's, or one left by a run that died) keeps its snapshot
+    // until the new journal stands: the new snapshot never takes the name of an existing file.
+    const std::string Left = LeftSnapshot();
+    struct stat Info;
+    do {
+      ++FGeneration;
+    } while (::lstat((FFolder + SnapshotName(FGeneration)).c_str(), &Info) == 0);
     const std::string Name = SnapshotName(FGeneration);
     if (!Snapshot.SaveToFile(FFolder + Name)) throw std::runtime_error("cannot write " + FFolder + Name);
     const std::string Header = Seal(std::string(kMagic) + " " + std::to_string(kFormatVersion) + " " + Name + " " +
@@ -222,7 +229,7 @@ void TRecoveryJournal::Start(TPuzzle& Puzzle) {
     // The journal is replaced whole and only now, so it always names a complete snapshot.
     if (!TMemoryStream(Header).SaveToFile(JournalFileName()))
       throw std::runtime_error("cannot write " + JournalFileName());
-    if (Previous != 0) ::unlink((FFolder + SnapshotName(Previous)).c_str());
+    if (!Left.empty() && Left != FFolder + Name) ::unlink(Left.c_str());
     FFd = ::open(JournalFileName().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (FFd < 0) throw std::runtime_error(std::strerror(errno));
   } catch (const std::exception& E) {
@@ -377,11 +384,13 @@ TRecoveryJournal::TReplayResult TRecoveryJournal::Replay() const {
 }
 
 std::string TRecoveryJournal::LeftSnapshot() const {
-  TMemoryStream Journal;
-  if (!Journal.LoadFromFile(JournalFileName())) return "";
-  const std::string& Bytes = Journal.Bytes();
+  // Only the header line is needed; a long journal is not read whole for it.
+  std::ifstream In(JournalFileName(), std::ios::binary);
+  std::string First(512, '\0');
+  In.read(First.data(), static_cast<std::streamsize>(First.size()));
+  First.resize(static_cast<size_t>(In.gcount()));
   std::string Line;
-  if (!Unseal(std::string_view(Bytes).substr(0, Bytes.find('\n')), Line)) return "";
+  if (!Unseal(std::string_view(First).substr(0, First.find('\n')), Line)) return "";
   const TFields Header(Line);
   if (Header.Count() != 5 || Header.Word(2).find('/') != std::string::npos || Header.Word(2).rfind(FStem + "-", 0) != 0)
     return "";

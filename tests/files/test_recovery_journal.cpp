@@ -154,6 +154,26 @@ TEST_F(RecoveryJournalTest, AChangeNoRecordCanSayStartsTheJournalAgain) {
   EXPECT_EQ(Snapshots(), 0u);
 }
 
+TEST_F(RecoveryJournalTest, TheNextRunTakesOverAJournalLeftBehindWithoutLosingIt) {
+  auto P = Load(kCube2);
+  {
+    TRecoveryJournal Dead(Dir.Path(), "Recovery");
+    Dead.Start(*P);
+    P->RotateLayer(0, 0, kPi / 2, false);
+    Dead.Sync(*P);
+  }  // the run died: its journal and snapshot stay
+  TRecoveryJournal Next(Dir.Path(), "Recovery");
+  auto R = Next.Replay();
+  ASSERT_NE(R.Puzzle, nullptr) << R.Error;
+  // Its first snapshot must not take the name of the one the old journal still names.
+  Next.Start(*R.Puzzle);
+  EXPECT_EQ(Snapshots(), 1u) << "the old snapshot goes once the new journal stands";
+  EXPECT_FALSE(std::filesystem::exists(Dir.Path() + "Recovery-1.cub"));
+  const auto Again = Next.Replay();
+  ASSERT_NE(Again.Puzzle, nullptr) << Again.Error;
+  ExpectSameState(*P, *Again.Puzzle, "after the take-over");
+}
+
 TEST_F(RecoveryJournalTest, AJournalCutAtAnyByteIsReplayedUpToItsLastWholeRecord) {
   auto P = Load(kCube2);
   TRecoveryJournal Journal(Dir.Path(), "Recovery");
