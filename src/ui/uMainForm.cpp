@@ -319,9 +319,9 @@ void TMainForm::LoadSettings() {
     const QSignalBlocker Block(FPenWidthBar);
     FPenWidthBar->setValue(GraphicsEngine->PenWidth());
   }
-  const QRect Saved(Ini.value("Form/Left", 0).toInt(), Ini.value("Form/Top", 0).toInt(),
-                    Ini.value("Form/Width", 800).toInt(), Ini.value("Form/Height", 580).toInt());
-  RestoreFormGeometry(Saved, Ini.value("Form/Maximized", true).toBool());
+  RestoreFormGeometry(QPoint(Ini.value("Form/Left", 0).toInt(), Ini.value("Form/Top", 0).toInt()),
+                      QSize(Ini.value("Form/Width", 800).toInt(), Ini.value("Form/Height", 580).toInt()),
+                      Ini.value("Form/Maximized", true).toBool());
   FActMinimizeToTray->setChecked(Ini.value("Form/MinimizeToTray", false).toBool());
   FCaptureFilterIndex = Ini.value("DialogProperties/SaveCaptureType", 1).toInt();
 }

@@ -357,7 +357,7 @@ class TMainForm : public QMainWindow {
   // A settings file that cannot be read as one is set aside before anything reads it.
   void CheckSettingsFile();
   // The saved window placement, clamped to the screens there are.
-  void RestoreFormGeometry(const QRect& Saved, bool Maximized);
+  void RestoreFormGeometry(const QPoint& TopLeft, const QSize& Size, bool Maximized);
   // Shows a puzzle object built elsewhere (a replayed journal) as a load would.
   void AdoptPuzzle(std::unique_ptr<TPuzzle> Puzzle);
   // The empty puzzle of a class that stands in when nothing could be loaded at all.

@@ -128,8 +128,8 @@ void TMainForm::WriteChangedSettings(const std::function<void(QSettings&)>& Writ
   Ini.sync();
 }
 
-void TMainForm::RestoreFormGeometry(const QRect& Saved, bool Maximized) {
-  RestoreWindowPlacement(*this, Saved, Maximized, kDesignedSize);
+void TMainForm::RestoreFormGeometry(const QPoint& TopLeft, const QSize& Size, bool Maximized) {
+  RestoreWindowPlacement(*this, TopLeft, Size, Maximized, kDesignedSize);
 }
 
 void TMainForm::ShowNote(const QString& Text) {

@@ -13,28 +13,29 @@ constexpr int kMinWidth = 200;
 constexpr int kMinHeight = 150;
 }  // namespace
 
-QRect FitToScreen(const QRect& Saved, const QSize& Designed) {
-  const QScreen* Screen = QGuiApplication::screenAt(Saved.center());
+QRect FitToScreen(const QPoint& TopLeft, const QSize& Saved, const QSize& Designed) {
+  const QScreen* Screen = QGuiApplication::screenAt(TopLeft);
   if (!Screen) Screen = QGuiApplication::primaryScreen();
-  QSize Size = Saved.size();
+  QSize Size = Saved;
   if (Size.width() < kMinWidth || Size.height() < kMinHeight) Size = Designed;
-  if (!Screen) return QRect(QPoint(std::max(0, Saved.left()), std::max(0, Saved.top())), Size);
+  if (!Screen) return QRect(QPoint(std::max(0, TopLeft.x()), std::max(0, TopLeft.y())), Size.boundedTo(Designed));
   const QRect Area = Screen->availableGeometry();
   Size = Size.boundedTo(Area.size());
-  const int Left = std::clamp(Saved.left(), Area.left(), Area.left() + Area.width() - Size.width());
-  const int Top = std::clamp(Saved.top(), Area.top(), Area.top() + Area.height() - Size.height());
+  const int Left = std::clamp(TopLeft.x(), Area.left(), Area.left() + Area.width() - Size.width());
+  const int Top = std::clamp(TopLeft.y(), Area.top(), Area.top() + Area.height() - Size.height());
   return QRect(QPoint(Left, Top), Size);
 }
 
-void RestoreWindowPlacement(QWidget& Window, const QRect& Saved, bool Maximized, const QSize& Designed) {
-  Window.setGeometry(FitToScreen(Saved, Designed));
+void RestoreWindowPlacement(QWidget& Window, const QPoint& TopLeft, const QSize& Size, bool Maximized,
+                            const QSize& Designed) {
+  Window.setGeometry(FitToScreen(TopLeft, Size, Designed));
   if (Maximized) Window.setWindowState(Window.windowState() | Qt::WindowMaximized);
 }
 
 void LoadToolWindowSettings(QSettings& Ini, QWidget& Window, QTableWidget& Grid) {
-  const QRect Saved(Ini.value("Left", 0).toInt(), Ini.value("Top", 0).toInt(), Ini.value("Width", 800).toInt(),
-                    Ini.value("Height", 580).toInt());
-  RestoreWindowPlacement(Window, Saved, Ini.value("Maximized", true).toBool(), QSize(800, 580));
+  RestoreWindowPlacement(Window, QPoint(Ini.value("Left", 0).toInt(), Ini.value("Top", 0).toInt()),
+                         QSize(Ini.value("Width", 800).toInt(), Ini.value("Height", 580).toInt()),
+                         Ini.value("Maximized", true).toBool(), QSize(800, 580));
   const QStringList Widths = Ini.value("ColWidths", QString()).toString().split(';');
   for (int i = 0; i < Grid.columnCount() && i < Widths.size(); ++i)
     if (const int Width = Widths[i].trimmed().toInt(); Width > 0) Grid.setColumnWidth(i, Width);

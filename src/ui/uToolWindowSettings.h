@@ -2,6 +2,7 @@
 // of the settings file. The caller opens the section; these read and write inside it.
 #pragma once
 
+class QPoint;
 class QRect;
 class QSettings;
 class QSize;
@@ -17,6 +18,8 @@ void SaveToolWindowSettings(QSettings& Ini, const QWidget& Window, const QTableW
 // A window placement read from the settings, made safe to use: a size that is not positive or
 // is too small to use becomes Designed, one larger than the screen shrinks to it, and the
 // window is moved so that it lies on the screen nearest to where it was.
-QRect FitToScreen(const QRect& Saved, const QSize& Designed);
+// Position and size come apart: a saved size near the integer limit must not overflow a rectangle.
+QRect FitToScreen(const QPoint& TopLeft, const QSize& Size, const QSize& Designed);
 // Sets the fitted placement, then maximizes when asked.
-void RestoreWindowPlacement(QWidget& Window, const QRect& Saved, bool Maximized, const QSize& Designed);
+void RestoreWindowPlacement(QWidget& Window, const QPoint& TopLeft, const QSize& Size, bool Maximized,
+                            const QSize& Designed);
