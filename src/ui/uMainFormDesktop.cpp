@@ -179,6 +179,15 @@ QList<QPair<QString, QString>> TMainForm::ShortcutTable() const {
   };
   Walk(menuBar()->actions());
   for (const QAction* A : actions()) AddAction(A);
+  // The keys that turn layers while the view has the focus.
+  for (const auto& [Key, Moves] : FKeyMap.Entries())
+    Table.append(qMakePair("Make " + Moves, Key.toString(QKeySequence::NativeText)));
+  Table.append(qMakePair(QString("Choose the axis (any puzzle)"), QString("PageUp, PageDown")));
+  Table.append(qMakePair(QString("Choose the layer"), QString("Up, Down")));
+  Table.append(qMakePair(QString("Choose the other end of the axis"), QString("End")));
+  Table.append(qMakePair(QString("Turn the chosen layer one stop"), QString("Right, Left")));
+  Table.append(qMakePair(QString("Rotate the whole puzzle about the axis"), QString("Ctrl+Right, Ctrl+Left")));
+  Table.append(qMakePair(QString("Undo, redo one turn (view focused)"), QString("Backspace, Shift+Backspace")));
   Table.append(qMakePair(QString("Turn a layer"), QString("Drag a sticker with the left button")));
   Table.append(qMakePair(QString("Rotate the view"), QString("Drag with the right button, or the left button off the puzzle")));
   Table.append(qMakePair(QString("Rotate the whole puzzle"), QString("Drag with the middle button, or Alt + left button")));

@@ -113,21 +113,13 @@ bool TMainForm::MakeMoves(const QString& Text, bool Animated) {
 
 QString TMainForm::HistoryText() {
   if (!CurrentPuzzle) return QString();
-  const TNotation& N = Notation();
-  TMoveSequence Sequence;
   // The moves counted since the counter was last reset: a scramble's turns are not the solver's.
-  const size_t From = static_cast<size_t>(std::clamp(CurrentPuzzle->MovesValue, 0, CurrentPuzzle->UndoCount()));
-  for (size_t i = From; i < CurrentPuzzle->UndoStack.size(); ++i) {
-    const auto& Turn = CurrentPuzzle->UndoStack[i];
-    std::optional<TMove> Move;
-    try {
-      Move = MoveFromTurn(N, *CurrentPuzzle, Turn->AxisNo, Turn->Layers, Turn->Angle);
-    } catch (const std::exception&) {
-    }
-    if (!Move) return QString("(%1 moves, not all of them on stops the notation can name)").arg(CurrentPuzzle->UndoCount() - static_cast<int>(From));
-    Sequence.push_back(LeafNode(*Move));
-  }
-  return QString::fromStdString(PrintMoves(N, Sequence));
+  const int Count = CurrentPuzzle->UndoCount();
+  const int From = std::clamp(CurrentPuzzle->MovesValue, 0, Count);
+  const QString Text = TurnsText(From, Count);
+  if (Text.isEmpty() && From < Count)
+    return QString("(%1 moves, not all of them on stops the notation can name)").arg(Count - From);
+  return Text;
 }
 
 void TMainForm::RefreshMovesPanel() {

@@ -93,6 +93,8 @@ TEST_F(MainFormTest, TheShortcutsWindowListsEveryShortcut) {
       {"Undo", "Ctrl+Z"},   {"Redo", "Ctrl+Shift+Z, Ctrl+Y"}, {"Open...", "Ctrl+O"}, {"Scramble", "F3"},
       {"Reset", "F2"},      {"Full screen", "F11"},           {"Exit", "Ctrl+Q"},     {"Show", "F4"},
       {"Zoom +", "Ctrl++, Ctrl+="},
+      // The keyboard turning keys are listed too.
+      {"Make R'", "Shift+R"},   {"Make Rw", "Alt+R"},             {"Turn the chosen layer one stop", "Right, Left"},
   };
   for (const auto& E : Expected) EXPECT_EQ(KeysOf(E.Command), E.Keys) << E.Command;
   EXPECT_FALSE(KeysOf("Turn a layer").isEmpty());
