@@ -161,13 +161,8 @@ std::unique_ptr<TPuzzle> LoadPuzzle(const std::string& Name) {
   if (!std::filesystem::exists(Name, Ec)) throw EQuorvexError(Name + ": file not found");
   // Absolute, so that the library does not look for it in the program folder first.
   const std::string FileName = Name.empty() || Name[0] == '/' ? Name : std::filesystem::absolute(Name, Ec).string();
-  TPuzzle Probe;
-  TLibrary::PuzzleLoadHeaderFromFile(Probe, FileName);
-  const TPuzzleClass& Class = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString);
-  std::unique_ptr<TPuzzle> Puzzle = Class.Create();
-  if (!TLibrary::PuzzleLoadFromFile(*Puzzle, FileName))
-    throw EQuorvexError(Name + ": cannot be read (wrong format version or no readable header)");
-  Puzzle->AfterLoadEvent();
+  std::unique_ptr<TPuzzle> Puzzle = TLibrary::LoadPuzzleOfItsClass(FileName);
+  if (!Puzzle) throw EQuorvexError(Name + ": cannot be read (wrong format version or no readable header)");
   return Puzzle;
 }
 

@@ -289,6 +289,15 @@ bool TLibrary::PuzzleLoadFromFile(TPuzzle& Puzzle, const std::string& FileName) 
   return Loaded;
 }
 
+std::unique_ptr<TPuzzle> TLibrary::LoadPuzzleOfItsClass(const std::string& FileName) {
+  TPuzzle Probe;
+  PuzzleLoadHeaderFromFile(Probe, FileName);
+  std::unique_ptr<TPuzzle> Puzzle = GetPuzzleClassByName(Probe.Header.ClassString).Create();
+  if (!PuzzleLoadFromFile(*Puzzle, FileName)) return nullptr;
+  Puzzle->AfterLoadEvent();
+  return Puzzle;
+}
+
 void TLibrary::PuzzleSaveToStreamFile(TPuzzle& Puzzle, const std::string& FileName) {
   TMemoryStream Stream;
   TStreamReadWrite(Stream).PuzzleSaveToStream(Puzzle);

@@ -108,6 +108,10 @@ class TLibrary {
   // extension; a file that exists but cannot be read (no permission, a folder, a device) raises
   // "<file>: cannot be read: <reason>", and errors in the file's contents are raised.
   static bool PuzzleLoadFromFile(TPuzzle& Puzzle, const std::string& FileName);
+  // A new puzzle of the class the file's header names, loaded and set up as after every load
+  // (AfterLoadEvent done); null where PuzzleLoadFromFile reports false; errors in the contents
+  // raise as there.
+  static std::unique_ptr<TPuzzle> LoadPuzzleOfItsClass(const std::string& FileName);
   // Writes the saved state; raises "Cannot create file "<file>": <reason>" when the file cannot
   // be written (the old file is then kept).
   static void PuzzleSaveToStreamFile(TPuzzle& Puzzle, const std::string& FileName);

@@ -361,11 +361,8 @@ TRecoveryJournal::TReplayResult TRecoveryJournal::Replay() const {
     if (std::to_string(Snapshot.Size()) != Header.Word(3) || Hex(Fnv1a(Snapshot.Bytes())) != Header.Word(4))
       throw std::runtime_error("its snapshot " + Name + " has changed");
 
-    TPuzzle Probe;
-    TStreamReadWrite(Snapshot).PuzzleLoadHeaderFromStream(Probe);
-    std::unique_ptr<TPuzzle> P = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString).Create();
-    if (!TLibrary::PuzzleLoadFromFile(*P, FFolder + Name)) throw std::runtime_error("its snapshot cannot be read");
-    P->AfterLoadEvent();
+    std::unique_ptr<TPuzzle> P = TLibrary::LoadPuzzleOfItsClass(FFolder + Name);
+    if (!P) throw std::runtime_error("its snapshot cannot be read");
     for (size_t i = 1; i < Lines.size(); ++i) {
       if (!Unseal(Lines[i], Line)) throw std::runtime_error("record " + std::to_string(i) + " is damaged");
       try {

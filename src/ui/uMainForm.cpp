@@ -136,7 +136,9 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
     FQuestionsAllowed = false;
     MayLeaveSolve("end the session");
-    SaveSessionState();
+    // The session may yet go on (its end cancelled): the journal starts again from what was saved.
+    if (SaveSessionState()) JournalStart();
+    FQuestionsAllowed = true;
   });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     if (!FClosed) SaveSessionState();

@@ -34,11 +34,8 @@ const TNotation& TMainForm::Notation() {
   if (!FNotation && CurrentPuzzle) {
     // The definition is loaded again as a load would, to name its axes as the start view shows them.
     const TDefinitionLoader Load = [](const std::string& FileName) {
-      TPuzzle Probe;
-      TLibrary::PuzzleLoadHeaderFromFile(Probe, FileName);
-      std::unique_ptr<TPuzzle> P = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString).Create();
-      if (!TLibrary::PuzzleLoadFromFile(*P, FileName)) throw EQuorvexError(FileName + ": cannot be loaded");
-      P->AfterLoadEvent();
+      std::unique_ptr<TPuzzle> P = TLibrary::LoadPuzzleOfItsClass(FileName);
+      if (!P) throw EQuorvexError(FileName + ": cannot be loaded");
       return P;
     };
     FNotation = std::make_unique<TNotation>(NotationOf(*CurrentPuzzle, Load));

@@ -18,11 +18,8 @@ inline std::string ShippedFile(const std::string& RelName) {
 
 inline std::unique_ptr<TPuzzle> LoadDefinition(const std::string& FileName) {
   RegisterPuzzleClasses();
-  TPuzzle Probe;
-  TLibrary::PuzzleLoadHeaderFromFile(Probe, FileName);
-  std::unique_ptr<TPuzzle> Puzzle = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString).Create();
-  if (!TLibrary::PuzzleLoadFromFile(*Puzzle, FileName)) throw EQuorvexError(FileName + ": does not load");
-  Puzzle->AfterLoadEvent();
+  std::unique_ptr<TPuzzle> Puzzle = TLibrary::LoadPuzzleOfItsClass(FileName);
+  if (!Puzzle) throw EQuorvexError(FileName + ": does not load");
   return Puzzle;
 }
 
