@@ -48,6 +48,8 @@
 #include "ui/uInstanceSlot.h"
 #include "ui/uLibraryForm.h"
 #include "ui/uMacroForm.h"
+#include "ui/uReplayPanel.h"
+#include "ui/uStatsForm.h"
 #include "ui/uMainFormGuards.h"
 #include "ui/uOrderDialog.h"
 #include "ui/uSplash.h"

@@ -24,6 +24,7 @@
 #include "geometry/uMatrix.h"
 #include "model/uPuzzle.h"
 #include "render/uBaseGraphics.h"
+#include "records/uSolve.h"
 #include "ui/uColorScheme.h"
 #include "ui/uKeyTurning.h"
 
@@ -54,6 +55,8 @@ class TNotation;
 class TTipBar;
 class TSolveStore;
 class TSolveTimer;
+class TStatsForm;
+class TReplayPanel;
 class QKeyEvent;
 class TView3d;
 
@@ -235,6 +238,27 @@ class TMainForm : public QMainWindow {
   // The turns of the undo history from From to To in the puzzle's notation; "" when one of them
   // cannot be named.
   QString TurnsText(int From, int To);
+  // The solve records, opened at first use.
+  TSolveStore& SolveStore();
+
+  // --- Solve statistics and replay ---
+
+  // "Solve statistics": opens (or brings up) the window, showing the shown puzzle's solves.
+  void ShowStatistics();
+  TStatsForm* StatsForm() const { return FStatsForm.get(); }
+  // Replays a recorded solve (with its moves): opens its puzzle, makes the scramble and stands
+  // before the first move. False, with the reason shown, when it cannot.
+  bool StartReplay(const TSolve& Solve);
+  // Goes to the position after At moves of the replay, animating the moves forward when asked.
+  bool ReplaySeek(int At, bool Animated);
+  void ReplayPlayPause();
+  // Writes the moves From..To of the replay as an animated GIF; the replay then stands at To.
+  bool ReplayExportGif(int From, int To, const QString& FileName);
+  void EndReplay();
+  // The replay's position (moves made), or -1 when no replay is going on.
+  int ReplayPosition() const;
+  bool ReplayPlaying() const;
+  TReplayPanel* ReplayPanel();
 
   // --- At home on the desktop: open recent, full screen, colour scheme, help, first-run tips ---
 
@@ -489,6 +513,25 @@ class TMainForm : public QMainWindow {
   // After every completed move: the new turns and undos, then the solved rule.
   void SolveFollowMoves();
   void RecordFinishedSolve();
+  // A solve was recorded: the statistics window, when shown, reads the records again.
+  void StatisticsChanged();
+  struct TReplay {
+    TSolve Solve;
+    // UndoAt[i]: the length of the undo history with i moves of the solve made.
+    std::vector<int> UndoAt;
+    int At = 0;
+    bool Playing = false;
+    // How long the last animated move took: the next pause is shorter by as much.
+    int64_t AnimatedMs = 0;
+  };
+  std::unique_ptr<TReplay> FReplay;
+  TReplayPanel* FReplayDock = nullptr;
+  QTimer* FReplayTimer = nullptr;
+  // The replay stands where it left the puzzle; else it ends (false).
+  bool ReplayInStep();
+  void ScheduleReplayMove();
+  void ReplayPlayNext();
+  void ShowReplayPosition();
   // The device pixel ratio the engine's zoom is in now.
   qreal FZoomScale = 1;
   std::unique_ptr<TInstanceSlot> FSlot;
@@ -538,4 +581,5 @@ class TMainForm : public QMainWindow {
   void CloseToolWindows();
   std::unique_ptr<TLibraryForm> FLibraryForm;
   std::unique_ptr<TMacroForm> FMacroForm;
+  std::unique_ptr<TStatsForm> FStatsForm;
 };

@@ -75,6 +75,8 @@ void TMainForm::BuildDesktopMenus(QMenu* Commands, QMenu* Options) {
     QSettings(SettingsFileName(), QSettings::IniFormat).setValue(kInspectionKey, On);
   });
 
+  connect(Options->addAction("Solve statistics..."), &QAction::triggered, this, [this] { ShowStatistics(); });
+
   QMenu* Help = menuBar()->addMenu("Help");
   connect(Help->addAction("Keyboard shortcuts"), &QAction::triggered, this, [this] { ShowShortcuts(); });
   Help->actions().last()->setShortcut(QKeySequence::HelpContents);

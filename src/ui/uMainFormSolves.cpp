@@ -139,13 +139,7 @@ void TMainForm::RecordFinishedSolve() {
   Solve->PuzzleFile = CurrentPuzzle->Header.FileName;
   if (!Solve->PuzzleFile.empty())
     Solve->DefinitionHash = DefinitionHashOfFile(TLibrary::ResolveFileName(Solve->PuzzleFile));
-  if (!FSolveStore) {
-    // Opened at the first solve: a window that never times one never touches the file.
-    TStoreOptions Options;
-    Options.PendingFile = (WritableFolder() + "solves-pending" + FSlot->Suffix() + ".csv").toStdString();
-    FSolveStore = std::make_unique<TSolveStore>(DefaultSolveDatabase(), Options);
-  }
-  const bool Stored = FSolveStore->AddSolve(*Solve);
+  const bool Stored = SolveStore().AddSolve(*Solve);
   const QString Result = QString::fromStdString(FormatResult(Solve->TimeMs, Solve->Penalty));
   QString Text = (Solve->Penalty == TPenalty::Dnf ? "Solve given up: " : "Solved in ") + Result +
                  QString(" (%1 moves)").arg(Solve->MoveCount);
@@ -156,6 +150,7 @@ void TMainForm::RecordFinishedSolve() {
   }
   Log(Text);
   ShowNote(Text);
+  StatisticsChanged();
 }
 
 bool TMainForm::MayLeaveSolve(const QString& What) {

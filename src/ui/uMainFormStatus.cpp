@@ -21,6 +21,8 @@ constexpr int kLogLimit = 500;
 // --- Status ---
 
 void TMainForm::PuzzleChanged() {
+  // Another puzzle, or the same one afresh: a replay's moves no longer apply.
+  EndReplay();
   RepaintView();
   ShowStatus();
   ShowCaption();

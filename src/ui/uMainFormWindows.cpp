@@ -5,6 +5,7 @@
 #include "ui/uLibraryForm.h"
 #include "ui/uMacroForm.h"
 #include "ui/uMainForm.h"
+#include "ui/uStatsForm.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void TMainForm::FocusLibraryOnCurrent() {
 }
 
 void TMainForm::CloseToolWindows() {
-  for (QWidget* Window : {static_cast<QWidget*>(FLibraryForm.get()), static_cast<QWidget*>(FMacroForm.get())})
+  for (QWidget* Window : {static_cast<QWidget*>(FLibraryForm.get()), static_cast<QWidget*>(FMacroForm.get()),
+                          static_cast<QWidget*>(FStatsForm.get())})
     if (Window && Window->isVisible()) Window->close();
 }
