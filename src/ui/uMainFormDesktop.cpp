@@ -75,7 +75,9 @@ void TMainForm::BuildDesktopMenus(QMenu* Commands, QMenu* Options) {
     QSettings(SettingsFileName(), QSettings::IniFormat).setValue(kInspectionKey, On);
   });
 
-  connect(Options->addAction("Solve statistics..."), &QAction::triggered, this, [this] { ShowStatistics(); });
+  QAction* Statistics = Options->addAction("Solve statistics...");
+  Statistics->setShortcut(QKeySequence("F9"));
+  connect(Statistics, &QAction::triggered, this, [this] { ShowStatistics(); });
 
   QMenu* Help = menuBar()->addMenu("Help");
   connect(Help->addAction("Keyboard shortcuts"), &QAction::triggered, this, [this] { ShowShortcuts(); });
