@@ -170,6 +170,10 @@ void RunLoadFrom(TFigureContext& Context, const pugi::xml_node& Node) {
   const std::string File = TUtils::Trim(XmlGetValue(Node, "File"));
   if (File.empty()) return;
   const std::string Path = FindIncludedFile(Context.Puzzle, File);
+  // A file not found is watched where the author will most likely put it: beside the document.
+  TFileReadLog::Note(!Path.empty() || Context.Puzzle.Header.FileName.empty()
+                         ? Path
+                         : (std::filesystem::path(Context.Puzzle.Header.FileName).parent_path() / File).string());
   if (Path.empty()) {
     // Left out as before, but said: a document whose shared part went missing builds no parts.
     TUtils::LogWarning("LoadFrom: " + File + " was not found beside " +

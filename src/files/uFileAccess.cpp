@@ -1,4 +1,5 @@
 #include "files/uFileAccess.h"
+#include "geometry/uUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +82,7 @@ std::string TemporaryTemplate(const std::string& FileName) {
 }  // namespace
 
 int ReadWholeFile(const std::string& FileName, std::string& Bytes) {
+  TFileReadLog::Note(FileName);
   // Non-blocking, so that opening a pipe does not wait for a writer before the type is known.
   TFd Fd(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (Fd.Get() < 0) return errno;

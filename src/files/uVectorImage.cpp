@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "geometry/uErrors.h"
+#include "geometry/uUtils.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void TVectorCommandPolygon::ReadArguments(const std::string& Text) {
 }
 
 void TVectorImage::LoadFromFile(const std::string& FileName) {
+  TFileReadLog::Note(FileName);
   std::ifstream In(FileName, std::ios::binary);
   std::ostringstream Text;
   if (In) Text << In.rdbuf();

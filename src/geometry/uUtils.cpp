@@ -200,3 +200,22 @@ void THostHooks::Reset() {
   TUtils::SetLogHandler(nullptr);
   TUtils::SetWarningHandler(nullptr);
 }
+
+// --- TFileReadLog ---
+
+namespace {
+thread_local TFileReadLog* CurrentFileReadLog = nullptr;
+}  // namespace
+
+TFileReadLog::TFileReadLog() : FOuter(CurrentFileReadLog) { CurrentFileReadLog = this; }
+
+TFileReadLog::~TFileReadLog() { CurrentFileReadLog = FOuter; }
+
+void TFileReadLog::Note(const std::string& FileName) {
+  TFileReadLog* Log = CurrentFileReadLog;
+  if (!Log || FileName.empty()) return;
+  std::error_code Error;
+  std::filesystem::path Path = std::filesystem::absolute(FileName, Error);
+  const std::string Name = (Error ? std::filesystem::path(FileName) : Path).lexically_normal().string();
+  if (std::find(Log->FFiles.begin(), Log->FFiles.end(), Name) == Log->FFiles.end()) Log->FFiles.push_back(Name);
+}

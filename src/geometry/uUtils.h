@@ -88,3 +88,25 @@ class THostHooks {
   // Empties every slot, including the log and warning handlers of TUtils.
   static void Reset();
 };
+
+// The files a piece of work read or looked for: a document's load notes the document, the
+// documents its LoadFrom commands include, the script files it includes and the vector images,
+// including those it looked for and did not find, so that a window that watches them sees an
+// author's every save. Notes go to the recorder of the calling thread, when there is one.
+class TFileReadLog {
+ public:
+  // Starts recording on this thread until the recorder goes; recorders do not nest (the inner
+  // one records, the outer one is back when it goes).
+  TFileReadLog();
+  ~TFileReadLog();
+  TFileReadLog(const TFileReadLog&) = delete;
+  TFileReadLog& operator=(const TFileReadLog&) = delete;
+
+  // Every file noted, once each, in the order first noted.
+  const std::vector<std::string>& Files() const { return FFiles; }
+  static void Note(const std::string& FileName);
+
+ private:
+  std::vector<std::string> FFiles;
+  TFileReadLog* FOuter = nullptr;
+};

@@ -11,6 +11,7 @@
 #include "script/uScriptText.h"
 #include "script/uScriptTree.h"
 #include "script/uScriptVars.h"
+#include "geometry/uUtils.h"
 
 using ScriptText::Utf16ToUtf8;
 using ScriptText::Utf8ToUtf16;
@@ -249,6 +250,7 @@ bool TScript::UseFile(TSpan Statement, TToken Keyword, std::vector<TTokenItem>* 
   }
   std::string Bytes;
   int Error = 0;
+  TFileReadLog::Note(Path);
   if (!ReadWholeFile(Path, Bytes, Error)) {
     ReportError(25, u"Can't open file \"" + Name + u"\", error code " + ScriptText::IntToText(Error), Statement);
     return false;

@@ -52,6 +52,7 @@
 #include "ui/uStatsForm.h"
 #include "ui/uMainFormGuards.h"
 #include "ui/uOrderDialog.h"
+#include "ui/uProblemsPanel.h"
 #include "ui/uSplash.h"
 #include "ui/uTipBar.h"
 #include "ui/uView3d.h"
@@ -121,7 +122,14 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
   setWindowIcon(ProgramIcon());
   resize(1076, 615);
   AskFileName = [this](const QString& Kind, const QString& Proposed) { return AskFor(Kind, Proposed); };
-  ShowError = [this](const QString& Message) { QMessageBox::critical(this, "Quorvex", Message); };
+  ShowError = [this](const QString& Message) {
+    // An author who reads load errors in the problems panel may do without the box.
+    if (!LoadErrorBoxes() && Message.startsWith("Failed to load a puzzle") && FProblemsDock) {
+      FProblemsDock->show();
+      return;
+    }
+    QMessageBox::critical(this, "Quorvex", Message);
+  };
   InstallHostHooks();
   const bool FirstRun = !QFileInfo::exists(SettingsFileName());
   FSlot = std::make_unique<TInstanceSlot>(WritableFolder());
@@ -406,6 +414,10 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
   // on the screen and its state, whether the loader raised or merely reported false.
   std::unique_ptr<TPuzzle> Loaded = PuzzleClass.Create();
   std::string Problem;
+  // What the load reads and warns about goes to the watcher and the problems panel.
+  TFileReadLog ReadLog;
+  FLoadWarnings.clear();
+  FCollectWarnings = true;
   if (FileName.empty()) {
     Problem = "\"" + Name + "\" is not in the library";
   } else {
@@ -416,6 +428,8 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
       Problem = E.what();
     }
   }
+  FCollectWarnings = false;
+  LoadAttempted(FileName, Problem, ReadLog.Files());
   if (!Problem.empty()) {
     // Nothing was shown yet: an empty puzzle of the class keeps the window usable.
     if (!CurrentPuzzle) ShowStandIn(PuzzleClass, Name, FileName);
@@ -425,7 +439,11 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
   CurrentPuzzle = std::move(Loaded);
   FStandIn = false;
   AttachPuzzle();
-  if (LowerSuffix(QString::fromStdString(FileName)) == "xml") ApplyInitialView();
+  FViewSinceLoad = TMatrix::SingleMatrix();
+  if (FReloadView)
+    TransPuzzle(*FReloadView);
+  else if (LowerSuffix(QString::fromStdString(FileName)) == "xml")
+    ApplyInitialView();
   if (CurrentPuzzle->Header.Name.empty()) CurrentPuzzle->Header.Name = Name;
   CurrentPuzzle->AfterLoadEvent();
   GraphicsEngine->OnAfterPuzzleLoad();
@@ -522,12 +540,21 @@ bool TMainForm::LoadPuzzleFromFile(const QString& FileName) {
   const std::string ShownName = CurrentPuzzle ? CurrentPuzzle->Header.Name : std::string();
   TPuzzle Probe;
   bool Known = false;
+  std::string ProbeError;
+  TFileReadLog ReadLog;
   try {
     Known = QFileInfo(Resolved).isFile() && TLibrary::PuzzleLoadHeaderFromFile(Probe, File);
-  } catch (const std::exception&) {
+  } catch (const std::exception& E) {
     Known = false;
+    ProbeError = E.what();
   }
-  if (!Known) throw EQuorvexError("Failed to load a puzzle: " + File + ": " + ToStd(LoadFailureReason(Resolved)));
+  if (!Known) {
+    const std::string Problem = File + ": " + ToStd(LoadFailureReason(Resolved));
+    // The reader's own words carry the line and column an author needs.
+    FLoadWarnings.clear();
+    LoadAttempted(File, ProbeError.empty() ? Problem : ProbeError, ReadLog.Files());
+    throw EQuorvexError("Failed to load a puzzle: " + Problem);
+  }
   const TPuzzleClass& Class = TLibrary::GetPuzzleClassByName(Probe.Header.ClassString);
   FTimer->stop();
   return LoadPuzzle(Class, ShownName, File);
@@ -577,6 +604,7 @@ void TMainForm::PaintView(QPainter& Painter) {
   if (FImg.isNull()) return;
   // One bitmap pixel to one screen pixel, whatever the device pixel ratio.
   Painter.drawImage(QRect(QPoint(0, 0), FView->size()), FImg);
+  DrawAuthorLabels(Painter);
   ++FPaintCount;
 }
 

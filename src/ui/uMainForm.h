@@ -14,11 +14,13 @@
 #include <QIcon>
 #include <QImage>
 #include <QMap>
+#include <QPointF>
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "geometry/uMatrix.h"
@@ -56,6 +58,10 @@ class TTipBar;
 class TSolveStore;
 class TSolveTimer;
 class TStatsForm;
+class TProblemsPanel;
+class TDocumentWatcher;
+class TPart;
+class TFace;
 class TReplayPanel;
 class QKeyEvent;
 class TView3d;
@@ -259,6 +265,43 @@ class TMainForm : public QMainWindow {
   int ReplayPosition() const;
   bool ReplayPlaying() const;
   TReplayPanel* ReplayPanel();
+
+  // --- For authors: live reload, the problems panel, axis and layer numbers ---
+
+  TProblemsPanel* ProblemsPanel() const { return FProblemsDock; }
+  // Whether the shown document (and every file its load read) is watched; on by default for
+  // documents outside the shipped library.
+  bool Watching() const;
+  void SetWatching(bool On);
+  // The files a change of which reloads the document (empty while not watching).
+  QStringList WatchedFiles() const;
+  // The document a change reloads: the last document the user opened, loaded or not.
+  QString WatchedDocument() const { return FWatchedDocument; }
+  // Loads the watched document again; when it is the shown one, the view stays, and the
+  // position too while the axes and parts are the same. A failure keeps the shown puzzle and
+  // fills the problems panel.
+  void ReloadWatchedDocument();
+  // Opens File at Line in the user's editor ($VISUAL, $EDITOR, else the desktop's default).
+  void OpenInEditor(const QString& File, int Line);
+  // Load errors also in a message box (the problems panel has them in any case).
+  bool LoadErrorBoxes() const;
+  bool AuthorLabels() const;
+  void SetAuthorLabels(bool On);
+  struct TAuthorLabel {
+    QPointF At;  // in the view's coordinates
+    QString Text;
+    bool AxisEnd = false;
+  };
+  // The numbers the labels option writes: "N+"/"N-" at both ends of axis N, each layer's
+  // number along its axis.
+  QList<TAuthorLabel> AuthorLabelList() const;
+  // A point of the puzzle's space where the engine draws it, in the view's coordinates.
+  QPointF ScreenPointOf(const TVector& P) const;
+  // "Part 12, face 3, colour #ff0000; layers (axis:layer) 0:2 1:0 2:1".
+  QString StickerText(const TPart* Part, const TFace* Face) const;
+  // With the labels option on: the sticker under the view point (device pixels) in the status bar.
+  void ShowHover(int X, int Y);
+  QString HoverText() const;
 
   // --- At home on the desktop: open recent, full screen, colour scheme, help, first-run tips ---
 
@@ -513,6 +556,24 @@ class TMainForm : public QMainWindow {
   // After every completed move: the new turns and undos, then the solved rule.
   void SolveFollowMoves();
   void RecordFinishedSolve();
+  TProblemsPanel* FProblemsDock = nullptr;
+  TDocumentWatcher* FWatcher = nullptr;
+  QAction* FActWatch = nullptr;
+  QAction* FActErrorBox = nullptr;
+  QAction* FActLabels = nullptr;
+  QLabel* FHoverPanel = nullptr;
+  QString FWatchedDocument;
+  QStringList FWatchedFiles;
+  // The view rotations made since the shown puzzle was loaded; a reload makes them again.
+  T4x4Matrix FViewSinceLoad = TMatrix::SingleMatrix();
+  std::optional<T4x4Matrix> FReloadView;
+  // Warnings logged during a load, for the problems panel.
+  QStringList FLoadWarnings;
+  bool FCollectWarnings = false;
+  void BuildAuthoring(QMenu* Options);
+  // After every load of a document, good or not: what to watch, and the problems panel.
+  void LoadAttempted(const std::string& FileName, const std::string& Problem, const std::vector<std::string>& FilesRead);
+  void DrawAuthorLabels(QPainter& Painter);
   // A solve was recorded: the statistics window, when shown, reads the records again.
   void StatisticsChanged();
   struct TReplay {

@@ -42,6 +42,10 @@ void TMainForm::pb3dMouseDown(Qt::MouseButton, TShiftState Shift, int X, int Y) 
 }
 
 void TMainForm::pb3dMouseMove(TShiftState Shift, int X, int Y) {
+  if (Shift == TShiftState() && CurrentPuzzle && !FInteractiveDisabled && CurrentPuzzle->TurningState == tsFree) {
+    ShowHover(X, Y);
+    return;
+  }
   if (!CurrentPuzzle || FInteractiveDisabled || CurrentPuzzle->TurningState == tsTurningAnimated || Shift == TShiftState())
     return;
   const int dx = X - mx, dy = my - Y;
@@ -89,6 +93,7 @@ void TMainForm::RotateView(int dx, int dy) {
 }
 
 void TMainForm::TransPuzzle(const T4x4Matrix& Mat) {
+  FViewSinceLoad = TMatrix::Mult(FViewSinceLoad, Mat);
   CurrentPuzzle->Trans(Mat);
   if (FGraphicsUpdateEnabled) GraphicsEngine->OnPuzzleTrans(Mat);
 }

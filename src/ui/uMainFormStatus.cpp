@@ -99,6 +99,7 @@ void TMainForm::Log(const QString& LogStr) {
 }
 
 void TMainForm::LogWarning(const QString& WarnStr) {
+  if (FCollectWarnings) FLoadWarnings << WarnStr;
   FLogList.append(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat) + ": Warning: " + WarnStr);
   ShowLog();
 }
