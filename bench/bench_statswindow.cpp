@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTableView>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -41,21 +42,24 @@ void BM_OpenStatisticsWindow100k(benchmark::State& State) {
   static char Name[] = "quorvex_bench";
   static char* Argv[] = {Name, nullptr};
   if (!QApplication::instance()) new QApplication(Argc, Argv);
-  const auto Dir = std::filesystem::temp_directory_path() / ("quorvex_bench_stats_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(Dir);
-  {
-    TSolveStore Store((Dir / "solves.db").string());
-    Store.Import(History());
-    for (auto _ : State) {
-      TStatsForm Form(Store, kPuzzle, nullptr);
-      Form.show();
-      // One painted frame of the window, as the user first sees it.
-      QApplication::processEvents();
-      Form.grab();
-      if (Form.SolvesModel()->rowCount() != kSolves) State.SkipWithError("the table is incomplete");
-    }
+  // The database is filled once for every repetition: importing 100,000 solves is not what is timed.
+  static const std::filesystem::path Dir = [] {
+    const auto D = std::filesystem::temp_directory_path() / ("quorvex_bench_stats_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(D);
+    TSolveStore((D / "solves.db").string()).Import(History());
+    std::atexit([] { std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                                 ("quorvex_bench_stats_" + std::to_string(::getpid()))); });
+    return D;
+  }();
+  TSolveStore Store((Dir / "solves.db").string());
+  for (auto _ : State) {
+    TStatsForm Form(Store, kPuzzle, nullptr);
+    Form.show();
+    // One painted frame of the window, as the user first sees it.
+    QApplication::processEvents();
+    Form.grab();
+    if (Form.SolvesModel()->rowCount() != kSolves) State.SkipWithError("the table is incomplete");
   }
-  std::filesystem::remove_all(Dir);
 }
 BENCHMARK(BM_OpenStatisticsWindow100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 

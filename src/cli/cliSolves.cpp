@@ -88,7 +88,8 @@ int List(const TSolvesOptions& O, std::ostream& Out) {
   size_t Total = 0;
   for (const auto& [Key, Solves] : Groups) {
     std::vector<TResultMs> Results;
-    for (const TSolve& S : Solves) Results.push_back(ResultOf(S));
+    for (const TSolve& S : Solves)
+      if (!S.Assisted) Results.push_back(ResultOf(S));
     const TSolveStats Stats = ComputeStats(Results);
     if (O.Json) {
       Out << (Total ? "," : "") << "{\"session\":" << JsonString(Key.first) << ",\"puzzle\":" << JsonString(Key.second)

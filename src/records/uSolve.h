@@ -42,6 +42,9 @@ struct TSolve {
   int32_t MoveCount = 0;
   std::string Date;     // UTC, "2024-05-01T12:34:56Z"
   std::string Session;  // the session's name
+  // Made with the program's help (a hint, the solver): kept and listed, never counted in the
+  // statistics.
+  bool Assisted = false;
 
   bool operator==(const TSolve&) const = default;
 };

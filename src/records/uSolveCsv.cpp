@@ -9,7 +9,8 @@
 namespace {
 
 constexpr size_t kFieldCount = 8;
-constexpr size_t kFullFieldCount = 12;
+constexpr size_t kFullFieldCount = 13;
+constexpr size_t kOldFullFieldCount = 12;
 constexpr char kKindLetters[] = {'t', 'r', 'u'};  // by TMoveKind
 
 std::string Quoted(const std::string& Field) {
@@ -159,10 +160,14 @@ TSolve SolveOfRow(const TRow& Row, size_t Fields, const TCsvReader& Reader) {
   S.MoveCount = static_cast<int32_t>(Moves);
   S.Scramble = F[6];
   S.Moves = SplitSolution(F[7]);
-  if (Fields == kFullFieldCount) {
+  if (Fields >= kOldFullFieldCount) {
     S.PuzzleFile = F[8];
     S.DefinitionHash = F[9];
     ReadMoveDetails(F[10], F[11], S, Row.Line, Reader);
+  }
+  if (Fields == kFullFieldCount) {
+    if (F[12] != "" && F[12] != "0" && F[12] != "1") Reader.Raise(Row.Line, "assisted '" + F[12] + "' is not empty, 0 or 1");
+    S.Assisted = F[12] == "1";
   }
   return S;
 }
@@ -172,6 +177,7 @@ TSolve SolveOfRow(const TRow& Row, size_t Fields, const TCsvReader& Reader) {
 std::string WriteSolvesCsv(const std::vector<TSolve>& Solves, bool Full) {
   std::string Out = std::string(Full ? kSolvesFullCsvHeader : kSolvesCsvHeader) + "\n";
   for (const TSolve& S : Solves) {
+    if (S.Assisted && !Full) continue;
     std::vector<std::string> Fields = {S.Date,
                                        S.Puzzle,
                                        S.Session,
@@ -180,7 +186,9 @@ std::string WriteSolvesCsv(const std::vector<TSolve>& Solves, bool Full) {
                                        std::to_string(S.MoveCount),
                                        S.Scramble,
                                        SolutionText(S.Moves)};
-    if (Full) Fields.insert(Fields.end(), {S.PuzzleFile, S.DefinitionHash, MoveTimes(S.Moves), MoveKinds(S.Moves)});
+    if (Full)
+      Fields.insert(Fields.end(), {S.PuzzleFile, S.DefinitionHash, MoveTimes(S.Moves), MoveKinds(S.Moves),
+                                   S.Assisted ? "1" : ""});
     for (size_t i = 0; i < Fields.size(); ++i) Out += (i ? "," : "") + Quoted(Fields[i]);
     Out += "\n";
   }
@@ -194,9 +202,10 @@ std::vector<TSolve> ReadSolvesCsv(const std::string& Text, const std::string& Fi
   std::string Header;
   for (size_t i = 0; i < Row.Fields.size(); ++i) Header += (i ? "," : "") + Row.Fields[i];
   const bool Full = Header == kSolvesFullCsvHeader;
-  if (Header != kSolvesCsvHeader && !Full)
+  const bool OldFull = Header == kSolvesFullCsvHeaderWithoutAssisted;
+  if (Header != kSolvesCsvHeader && !Full && !OldFull)
     Reader.Raise(Row.Line, "the header row must be " + std::string(kSolvesCsvHeader));
   std::vector<TSolve> Solves;
-  while (Reader.Next(Row)) Solves.push_back(SolveOfRow(Row, Full ? kFullFieldCount : kFieldCount, Reader));
+  while (Reader.Next(Row)) Solves.push_back(SolveOfRow(Row, Full ? kFullFieldCount : OldFull ? kOldFullFieldCount : kFieldCount, Reader));
   return Solves;
 }

@@ -16,12 +16,18 @@
 #include "records/uSolve.h"
 
 inline constexpr const char* kSolvesCsvHeader = "date,puzzle,session,time_ms,penalty,moves,scramble,solution";
-// The full form keeps all of a solve: four more columns, the file and hash of the definition, the
+// The full form keeps all of a solve: five more columns, the file and hash of the definition, the
 // moves' time stamps (milliseconds or "?", blank-separated) and kinds (one letter a move: t turn,
-// r rotation, u undo). The store keeps the solves it could not write in this form.
+// r rotation, u undo), and "1" for a solve made with the program's help. The store keeps the
+// solves it could not write in this form. The full form of earlier versions, without the last
+// column, is read as well.
 inline constexpr const char* kSolvesFullCsvHeader =
+    "date,puzzle,session,time_ms,penalty,moves,scramble,solution,puzzle_file,definition_hash,move_times,move_kinds,"
+    "assisted";
+inline constexpr const char* kSolvesFullCsvHeaderWithoutAssisted =
     "date,puzzle,session,time_ms,penalty,moves,scramble,solution,puzzle_file,definition_hash,move_times,move_kinds";
 
+// The plain form is the record of timed solves: solves made with the program's help are left out.
 std::string WriteSolvesCsv(const std::vector<TSolve>& Solves, bool Full = false);
 // Either form, by its header. Every row or none: the first bad row raises EQuorvexError
 // "<FileName>:<line>: <problem>", the line being where the row starts. Rows with an empty

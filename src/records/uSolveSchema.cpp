@@ -88,6 +88,13 @@ void From1To2(TSqlite& Db) {
   )");
 }
 
+void From2To3(TSqlite& Db) {
+  Db.Exec(R"(
+    ALTER TABLE solves ADD COLUMN assisted INTEGER NOT NULL DEFAULT 0;
+    PRAGMA user_version = 3;
+  )");
+}
+
 // A file of version 0 is taken only when empty: a database of some other program is not ours to
 // change.
 void CheckEmpty(TSqlite& Db) {
@@ -97,7 +104,7 @@ void CheckEmpty(TSqlite& Db) {
 
 using TStep = void (*)(TSqlite&);
 // Steps[v] takes a database from version v to v + 1.
-constexpr TStep kSteps[] = {From0To1, From1To2};
+constexpr TStep kSteps[] = {From0To1, From1To2, From2To3};
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 }  // namespace

@@ -6,7 +6,7 @@
 //
 // Versions: 0 an empty file; 1 the first release, one table of solves with the solution as one
 // text and the penalty as a text; 2 sessions, moves with their time stamps, the hash of the
-// definition, the move count.
+// definition, the move count; 3 solves made with the program's help (column assisted).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 class TSqlite;
 
-inline constexpr int64_t kSchemaVersion = 2;
+inline constexpr int64_t kSchemaVersion = 3;
 
 // The file was written by a newer program: its schema is unknown here and it is left untouched.
 class ESchemaTooNew : public EQuorvexError {

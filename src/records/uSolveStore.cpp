@@ -50,7 +50,7 @@ std::string Reason(const std::exception& Error) {
 
 const char* const kSelectSolves = R"(
   SELECT s.id, s.puzzle, s.puzzle_file, s.definition_hash, s.scramble, s.time_ms, s.penalty, s.move_count,
-         s.date, n.name
+         s.date, n.name, s.assisted
   FROM solves s JOIN sessions n ON n.id = s.session_id
   WHERE (?1 = '' OR s.puzzle = ?1) AND (?2 = '' OR n.name = ?2)
   ORDER BY s.id)";
@@ -173,8 +173,9 @@ int64_t TSolveStore::EnsureSession(const std::string& Name) {
 int64_t TSolveStore::Insert(const TSolve& Solve) {
   const int64_t Session = EnsureSession(Solve.Session);
   TSqlStatement(FDb->Handle(), R"(
-    INSERT INTO solves (session_id, puzzle, puzzle_file, definition_hash, scramble, time_ms, penalty, move_count, date)
-    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))")
+    INSERT INTO solves (session_id, puzzle, puzzle_file, definition_hash, scramble, time_ms, penalty, move_count, date,
+                        assisted)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))")
       .Bind(1, Session)
       .Bind(2, Solve.Puzzle)
       .Bind(3, Solve.PuzzleFile)
@@ -184,6 +185,7 @@ int64_t TSolveStore::Insert(const TSolve& Solve) {
       .Bind(7, PenaltyCode(Solve.Penalty))
       .Bind(8, static_cast<int64_t>(Solve.MoveCount))
       .Bind(9, Solve.Date)
+      .Bind(10, static_cast<int64_t>(Solve.Assisted ? 1 : 0))
       .Run();
   const int64_t Id = FDb->LastInsertId();
   TSqlStatement Move(FDb->Handle(), "INSERT INTO moves (solve_id, seq, at_ms, kind, move) VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -279,6 +281,7 @@ TSolve SolveOfRow(const TSqlStatement& Row) {
   S.MoveCount = static_cast<int32_t>(Row.Int(7));
   S.Date = Row.Text(8);
   S.Session = Row.Text(9);
+  S.Assisted = Row.Int(10) != 0;
   return S;
 }
 
@@ -313,7 +316,7 @@ std::vector<TResultMs> TSolveStore::Results(const TSolveFilter& Filter) {
     try {
       TSqlStatement Select(FDb->Handle(), R"(
         SELECT s.time_ms, s.penalty FROM solves s JOIN sessions n ON n.id = s.session_id
-        WHERE (?1 = '' OR s.puzzle = ?1) AND (?2 = '' OR n.name = ?2)
+        WHERE (?1 = '' OR s.puzzle = ?1) AND (?2 = '' OR n.name = ?2) AND s.assisted = 0
         ORDER BY s.id)");
       Select.Bind(1, Filter.Puzzle).Bind(2, Filter.Session);
       while (Select.Step()) Out.push_back(ResultOf(Select.Int(0), PenaltyFromCode(Select.Int(1))));
@@ -323,7 +326,7 @@ std::vector<TResultMs> TSolveStore::Results(const TSolveFilter& Filter) {
     }
   }
   for (const TSolve& P : FPending)
-    if (Matches(P, Filter)) Out.push_back(ResultOf(P));
+    if (Matches(P, Filter) && !P.Assisted) Out.push_back(ResultOf(P));
   return Out;
 }
 

@@ -153,7 +153,8 @@ QVariant TSolvesModel::data(const QModelIndex& Index, int Role) const {
     case ColNumber: return Index.row() + 1;
     case ColDate: return QString::fromStdString(S.Date).replace('T', ' ').remove('Z');
     case ColPuzzle: return QString::fromStdString(S.Puzzle);
-    case ColTime: return QString::fromStdString(FormatResult(S.TimeMs, S.Penalty));
+    case ColTime:
+      return QString::fromStdString(FormatResult(S.TimeMs, S.Penalty)) + (S.Assisted ? " (assisted)" : "");
     case ColMoves: return S.MoveCount;
     case ColScramble: return QString::fromStdString(S.Scramble);
     default: return {};
@@ -361,7 +362,9 @@ void TStatsForm::Reload() {
   std::vector<TSolve> Solves = FStore.Solves(Filter);
   std::vector<TResultMs> Results;
   Results.reserve(Solves.size());
-  for (const TSolve& S : Solves) Results.push_back(ResultOf(S));
+  // Solves made with the program's help are listed, never counted.
+  for (const TSolve& S : Solves)
+    if (!S.Assisted) Results.push_back(ResultOf(S));
   ShowFigures(ComputeStats(Results));
   FPlot->SetData(PlotData(Results));
   FModel->SetSolves(std::move(Solves));
@@ -433,6 +436,7 @@ bool TStatsForm::DeleteSession() {
 bool TStatsForm::ExportCsv(const QString& FileName) {
   TSolveFilter Filter;
   Filter.Session = FStore.CurrentSession();
+  // The CSV is the record of timed solves: the assisted ones are left out.
   const std::string Text = WriteSolvesCsv(FStore.Solves(Filter, true));
   // Written aside and renamed, so a failed export never leaves half a file in place of a good one.
   QSaveFile File(FileName);

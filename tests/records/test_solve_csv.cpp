@@ -96,10 +96,19 @@ TEST(SolveCsv, TheFullFormKeepsAllOfASolve) {
   S.Moves[2].AtMs = 350;
   S.Moves[3].Kind = TMoveKind::Undo;
   const std::string Text = WriteSolvesCsv({S}, true);
-  EXPECT_NE(Text.find(",Puzzles/Cubes/cube3.xml,0123456789abcdef,-700 0 350 ?,rttu\n"), std::string::npos) << Text;
+  EXPECT_NE(Text.find(",Puzzles/Cubes/cube3.xml,0123456789abcdef,-700 0 350 ?,rttu,\n"), std::string::npos) << Text;
   EXPECT_EQ(ReadSolvesCsv(Text, "pending.csv"), std::vector<TSolve>{S});
 
-  const std::string Head = std::string(kSolvesFullCsvHeader) + "\n2024-05-01T12:34:56Z,Cube,Default,5,,2,R,R U,f,h,";
+  // Pending files of earlier versions have no assisted column; they are read all the same.
+  std::string Old = Text;
+  Old.replace(0, std::string(kSolvesFullCsvHeader).size(), kSolvesFullCsvHeaderWithoutAssisted);
+  Old.replace(Old.size() - 2, 1, "");
+  EXPECT_EQ(ReadSolvesCsv(Old, "old.csv"), std::vector<TSolve>{S});
+  EXPECT_EQ(ReadError(std::string(kSolvesFullCsvHeader) + "\n2024-05-01T12:34:56Z,Cube,Default,5,,1,R,R,f,h,0,t,yes\n", "p.csv"),
+            "p.csv:2: assisted 'yes' is not empty, 0 or 1");
+
+  const std::string Head =
+      std::string(kSolvesFullCsvHeaderWithoutAssisted) + "\n2024-05-01T12:34:56Z,Cube,Default,5,,2,R,R U,f,h,";
   const struct {
     std::string Tail;
     std::string Error;

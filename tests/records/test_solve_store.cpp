@@ -11,6 +11,7 @@
 
 #include "geometry/uErrors.h"
 #include "records/uSolveCsv.h"
+#include "records/uSolveSchema.h"
 #include "records/uSolveStore.h"
 #include "records/uSqlite.h"
 
@@ -93,7 +94,7 @@ TEST_F(SolveStoreTest, ARecordSurvivesARestart) {
     EXPECT_TRUE(IsDateText(Solve.Date)) << Solve.Date;
   }
   EXPECT_EQ(QueryText(File, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(QueryInt(File, "PRAGMA user_version"), 2);
+  EXPECT_EQ(QueryInt(File, "PRAGMA user_version"), kSchemaVersion);
 
   TSolveStore Again(File.string());
   EXPECT_EQ(Again.CurrentSession(), "Evening");
@@ -120,7 +121,7 @@ TEST_F(SolveStoreTest, AFileOfTheFirstSchemaIsMigrated) {
   }
   TSolveStore Store(File.string());
   ASSERT_TRUE(Store.IsOpen()) << Store.Problem();
-  EXPECT_EQ(QueryInt(File, "PRAGMA user_version"), 2);
+  EXPECT_EQ(QueryInt(File, "PRAGMA user_version"), kSchemaVersion);
   const std::vector<TSolve> Solves = Store.Solves({}, true);
   ASSERT_EQ(Solves.size(), 3u);
   EXPECT_EQ(Solves[0].Id, 4);
@@ -141,6 +142,34 @@ TEST_F(SolveStoreTest, AFileOfTheFirstSchemaIsMigrated) {
   EXPECT_GT(New.Id, 9);
 }
 
+TEST_F(SolveStoreTest, AssistedSolvesAreKeptButNeverCounted) {
+  {
+    // A file of the second schema, which knew no help: its solves stay counted.
+    TSolveStore Store(File.string());
+    TSolve Old = MakeSolve("Cube", 9000);
+    ASSERT_TRUE(Store.AddSolve(Old));
+    TSqlite Db(File.string(), false);
+    Db.Exec("ALTER TABLE solves DROP COLUMN assisted; PRAGMA user_version = 2;");
+  }
+  TSolveStore Store(File.string());
+  ASSERT_TRUE(Store.IsOpen()) << Store.Problem();
+  EXPECT_EQ(QueryInt(File, "PRAGMA user_version"), 3);
+  TSolve Helped = MakeSolve("Cube", 4000);
+  Helped.Assisted = true;
+  ASSERT_TRUE(Store.AddSolve(Helped));
+  const std::vector<TSolve> Solves = Store.Solves({"Cube", ""});
+  ASSERT_EQ(Solves.size(), 2u);
+  EXPECT_FALSE(Solves[0].Assisted);
+  EXPECT_TRUE(Solves[1].Assisted);
+  EXPECT_EQ(Store.Results({"Cube", ""}), std::vector<TResultMs>{9000});
+  // The plain CSV is the record of timed solves; the full form keeps the mark.
+  const std::vector<TSolve> WithMoves = Store.Solves({"Cube", ""}, true);
+  EXPECT_EQ(ReadSolvesCsv(WriteSolvesCsv(WithMoves), "a.csv").size(), 1u);
+  const std::vector<TSolve> Back = ReadSolvesCsv(WriteSolvesCsv(WithMoves, true), "b.csv");
+  ASSERT_EQ(Back.size(), 2u);
+  EXPECT_TRUE(Back[1].Assisted);
+}
+
 TEST_F(SolveStoreTest, FilesThatAreNotOursAreLeftAlone) {
   const struct {
     const char* Name;
@@ -148,7 +177,7 @@ TEST_F(SolveStoreTest, FilesThatAreNotOursAreLeftAlone) {
     std::string Problem;
   } Cases[] = {
       {"newer", "CREATE TABLE solves (x); PRAGMA user_version = 9;",
-       ": written by a newer version of Quorvex (schema 9, this one knows up to 2)"},
+       ": written by a newer version of Quorvex (schema 9, this one knows up to 3)"},
       {"foreign", "CREATE TABLE cookies (name TEXT);", ": not a database of solves (it holds other tables)"},
       {"negative version", "PRAGMA user_version = -3;", ": not a database of solves (schema -3)"},
   };
