@@ -172,7 +172,7 @@ void RunLoadFrom(TFigureContext& Context, const pugi::xml_node& Node) {
   const std::string Path = FindIncludedFile(Context.Puzzle, File);
   if (Path.empty()) {
     // Left out as before, but said: a document whose shared part went missing builds no parts.
-    TUtils::LogWarning("LoadFrom: " + File + " was not found beside " +
+    TUtils::LogWarning(XmlWhere(Node) + "LoadFrom: " + File + " was not found beside " +
                        (Context.Puzzle.Header.FileName.empty() ? std::string("the document")
                                                                : Context.Puzzle.Header.FileName) +
                        " nor in the program folder");
