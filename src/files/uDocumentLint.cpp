@@ -280,9 +280,32 @@ bool SamePlane(const TPlane& A, const TPlane& B) {
          (std::abs(Cos + 1) < kEps && std::abs(A.NormDistance + B.NormDistance) < kEps);
 }
 
+// The parts wholly within one layer of an axis: what a turn of that layer alone carries.
+std::vector<const TPart*> LayerParts(const TPuzzle& P, size_t AxisNo, size_t LayerNo) {
+  std::vector<const TPart*> Moving;
+  for (size_t p = 0; p < P.FParts.size(); ++p) {
+    const TPartPosition Pos = P.GetPartPosition(static_cast<int>(AxisNo), static_cast<int>(p));
+    if (P.FParts[p]->Visible() && Pos.iFrom == static_cast<int>(LayerNo) && Pos.iTo == static_cast<int>(LayerNo))
+      Moving.push_back(P.FParts[p].get());
+  }
+  return Moving;
+}
+
+// Whether Plane runs through the parts (vertices clearly on both sides).
+bool Crosses(const TPlane& Plane, const std::vector<const TPart*>& Parts) {
+  TReal Min = 0, Max = 0;
+  for (const TPart* Part : Parts)
+    for (const TVector& V : Part->Vertices()) {
+      const TReal D = Plane.DistanceToPoint(V);
+      Min = std::min(Min, D);
+      Max = std::max(Max, D);
+    }
+  return Min < -1e-4L && Max > 1e-4L;
+}
+
 // A turn by the step maps the puzzle onto itself when every cutting plane that runs through the
 // turning layer lands on a cutting plane again; otherwise the pieces it carries no longer fit
-// the cuts of the other axes and the puzzle jumbles.
+// the cuts of the other axes and the puzzle jumbles. One warning per axis: its first such layer.
 void CheckJumble(TLintRun& Run, const TPuzzle& P, const std::vector<int>& AxisLines) {
   std::vector<TPlane> Planes;
   std::vector<size_t> PlaneAxis;
@@ -291,42 +314,31 @@ void CheckJumble(TLintRun& Run, const TPuzzle& P, const std::vector<int>& AxisLi
       Planes.push_back(P.FAxes[a]->GetLayerPlaneTo(static_cast<int32_t>(k)));
       PlaneAxis.push_back(a);
     }
+  const auto Lands = [&](const TPlane& Turned) {
+    return std::any_of(Planes.begin(), Planes.end(), [&](const TPlane& Q) { return SamePlane(Turned, Q); });
+  };
   for (size_t a = 0; a < P.FAxes.size(); ++a) {
     const TAxis& Axis = *P.FAxes[a];
-    for (size_t l = 0; l < Axis.Layers.size(); ++l) {
+    bool Warned = false;
+    for (size_t l = 0; l < Axis.Layers.size() && !Warned; ++l) {
       const TLayer& Layer = *Axis.Layers[l];
       if (Layer.Fixed || std::abs(Layer.TurningAngle()) < 1e-4L) continue;
-      std::vector<const TPart*> Moving;
-      for (size_t p = 0; p < P.FParts.size(); ++p) {
-        const TPartPosition Pos = P.GetPartPosition(static_cast<int>(a), static_cast<int>(p));
-        if (P.FParts[p]->Visible() && Pos.iFrom == static_cast<int>(l) && Pos.iTo == static_cast<int>(l))
-          Moving.push_back(P.FParts[p].get());
-      }
+      const std::vector<const TPart*> Moving = LayerParts(P, a, l);
       if (Moving.empty() || Moving.size() == P.FParts.size()) continue;
       const T4x4Matrix Turn = Axis.GetRotateMatrix(Layer.TurningAngle());
-      for (size_t k = 0; k < Planes.size(); ++k) {
-        if (PlaneAxis[k] == a) continue;
-        TReal Min = 0, Max = 0;
-        for (const TPart* Part : Moving)
-          for (const TVector& V : Part->Vertices()) {
-            const TReal D = Planes[k].DistanceToPoint(V);
-            Min = std::min(Min, D);
-            Max = std::max(Max, D);
-          }
-        if (Min > -1e-4L || Max < 1e-4L) continue;
+      for (size_t k = 0; k < Planes.size() && !Warned; ++k) {
+        if (PlaneAxis[k] == a || !Crosses(Planes[k], Moving)) continue;
         TPlane Turned = Planes[k];
         Turned.Trans(Turn);
-        if (std::any_of(Planes.begin(), Planes.end(), [&](const TPlane& Q) { return SamePlane(Turned, Q); })) continue;
-        const int Line = a < AxisLines.size() ? AxisLines[a] : 0;
-        Run.Add(Line, "jumble",
+        if (Lands(Turned)) continue;
+        Warned = true;
+        Run.Add(a < AxisLines.size() ? AxisLines[a] : 0, "jumble",
                 "axis " + std::to_string(a) + " layer " + std::to_string(l) + ": a turn by its step (" +
                     XmlFloatToStr(Layer.TurningAngle()) + ") carries a cutting plane of axis " +
                     std::to_string(PlaneAxis[k]) +
                     " where no plane is, so the puzzle jumbles (fine if intended: say so in a lint comment)");
-        goto NextAxis;  // one warning per axis
       }
     }
-  NextAxis:;
   }
 }
 
