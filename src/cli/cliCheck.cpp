@@ -9,10 +9,9 @@
 
 namespace cli {
 
-namespace {
-
-void Collect(const std::filesystem::path& Path, std::vector<std::string>& Files) {
+void CollectFiles(const std::string& PathText, const std::string& Extension, std::vector<std::string>& Files) {
   namespace fs = std::filesystem;
+  const fs::path Path(PathText);
   std::error_code Ec;
   if (fs::is_directory(Path, Ec)) {
     std::vector<std::string> Found;
@@ -20,36 +19,35 @@ void Collect(const std::filesystem::path& Path, std::vector<std::string>& Files)
          !Ec && It != fs::recursive_directory_iterator(); It.increment(Ec)) {
       std::string Ext = It->path().extension().string();
       std::transform(Ext.begin(), Ext.end(), Ext.begin(), [](unsigned char C) { return std::tolower(C); });
-      if (Ext == ".xml" && It->is_regular_file(Ec)) Found.push_back(It->path().string());
+      if (Ext == Extension && It->is_regular_file(Ec)) Found.push_back(It->path().string());
     }
     std::sort(Found.begin(), Found.end());
     Files.insert(Files.end(), Found.begin(), Found.end());
-  } else {
+  } else if (Extension == ".xml") {
     Files.push_back(Path.string());
   }
 }
-
-}  // namespace
 
 int RunCheck(TArgs Args, std::ostream& Out) {
   const bool Json = Args.Flag("json");
   const auto Pos = Args.Positionals();
   if (Pos.empty()) throw TUsageError{"check needs at least one PATH"};
   std::vector<std::string> Files;
-  for (const auto& P : Pos) Collect(P, Files);
+  for (const auto& P : Pos) CollectFiles(P, ".xml", Files);
   int Failed = 0;
   if (Json) Out << "[";
   for (size_t i = 0; i < Files.size(); ++i) {
     std::string Error;
+    std::vector<std::string> Log;
     try {
-      LoadPuzzle(Files[i]);
+      LoadPuzzleLogged(Files[i], Log);
     } catch (const std::exception& E) {
       Error = E.what();
     }
     Failed += Error.empty() ? 0 : 1;
     if (Json)
       Out << (i ? "," : "") << "{\"file\":" << JsonString(Files[i]) << ",\"ok\":" << (Error.empty() ? "true" : "false")
-          << (Error.empty() ? "" : ",\"error\":" + JsonString(Error)) << "}";
+          << (Error.empty() ? "" : ",\"error\":" + JsonString(Error)) << ",\"log\":" << JsonStringList(Log) << "}";
     else
       Out << Files[i] << ": " << (Error.empty() ? "ok" : Error) << "\n";
   }

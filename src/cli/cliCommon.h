@@ -68,6 +68,11 @@ void EnsureRegistered();
 // user means it. Raises EQuorvexError with a message naming the file when the file is missing,
 // of another kind, or cannot be read (with the system's reason).
 std::unique_ptr<TPuzzle> LoadPuzzle(const std::string& FileName);
+// LoadPuzzle, keeping the log lines and warnings of the load in Log and writing each to standard
+// error (after them, a failed load raises as LoadPuzzle does).
+std::unique_ptr<TPuzzle> LoadPuzzleLogged(const std::string& FileName, std::vector<std::string>& Log);
+// A JSON array of strings.
+std::string JsonStringList(const std::vector<std::string>& Items);
 // Writes by extension: ".cub" a saved state, ".xml" a definition. Raises on another extension.
 void SavePuzzle(TPuzzle& Puzzle, const std::string& FileName);
 // FNV-1a over every vertex coordinate of every part, rounded to 1e-6, in part order.
@@ -76,6 +81,10 @@ bool IsSolved(TPuzzle& Puzzle);
 // Runs the play step that starts at Steps[i], leaving i on its last word; false when the puzzle
 // refused it. Raises TUsageError for an unknown or incomplete step.
 bool RunPlayStep(TPuzzle& Puzzle, const std::vector<std::string>& Steps, size_t& i);
+
+// The files with Extension (lower case, with the dot) under a folder, recursively and sorted; a
+// path that is no folder is taken as it is when Extension is ".xml".
+void CollectFiles(const std::string& Path, const std::string& Extension, std::vector<std::string>& Files);
 
 // Subcommands: each takes its own arguments and returns the exit code.
 int RunInfo(TArgs Args, std::ostream& Out);
@@ -86,6 +95,8 @@ int RunScriptCommand(TArgs Args, std::ostream& Out);
 int RunEval(TArgs Args, std::ostream& Out);
 int RunLibrary(TArgs Args, std::ostream& Out);
 int RunSolves(TArgs Args, std::ostream& Out);
+int RunLint(TArgs Args, std::ostream& Out);
+int RunNew(TArgs Args, std::ostream& Out);
 #ifdef QUORVEX_HAVE_RENDER
 int RunRender(TArgs Args, std::ostream& Out);
 #endif

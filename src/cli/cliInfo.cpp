@@ -1,6 +1,8 @@
 // info FILE [--json]: what a puzzle file holds, for authors checking their documents.
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
@@ -24,6 +26,24 @@ std::string AnglesText(const TAxis& Axis) {
     S << (L.Fixed ? "fixed" : JsonNumber(static_cast<double>(L.TurningAngle())));
   }
   return S.str();
+}
+
+// The axis's direction and the distances of its cutting planes, as the document's coordinates
+// give them: "1; 0; 0" and "-0.1667; 0.1667", or JSON arrays.
+std::string DirectionText(const TAxis& Axis, bool Json) {
+  std::string Text;
+  for (int c = 0; c < 3; ++c)
+    Text += (c ? (Json ? "," : "; ") : "") + JsonNumber(std::round(static_cast<double>(Axis.Line.NormVector.FData[c]) * 1e6) / 1e6);
+  return Json ? "[" + Text + "]" : Text;
+}
+
+std::string PlanesText(const TAxis& Axis, bool Json) {
+  std::string Text;
+  for (size_t k = 0; k + 1 < Axis.Layers.size(); ++k) {
+    const double D = static_cast<double>(Axis.GetLayerPlaneTo(static_cast<int32_t>(k)).NormDistance);
+    Text += (k ? (Json ? "," : "; ") : "") + JsonNumber(std::round(D * 1e6) / 1e6);
+  }
+  return Json ? "[" + Text + "]" : (Text.empty() ? "none" : Text);
 }
 
 int VisibleParts(const TPuzzle& Puzzle) {
@@ -60,8 +80,11 @@ int RunInfo(TArgs Args, std::ostream& Out) {
   const bool Json = Args.Flag("json");
   const auto Pos = Args.Positionals();
   if (Pos.size() != 1) throw TUsageError{"info takes one FILE"};
-  auto Puzzle = LoadPuzzle(Pos[0]);
+  std::vector<std::string> Log;
+  auto Puzzle = LoadPuzzleLogged(Pos[0], Log);
   const TPuzzle& P = *Puzzle;
+  // The format skips a LoadFrom file it cannot find; an empty puzzle is then all there is.
+  if (P.FParts.empty()) std::cerr << "quorvex-cli: warning: " << Pos[0] << " builds no parts\n";
   const bool Solved = IsSolved(*Puzzle);
   const std::string Rule = CheckSolvedProcKeyword(P.CheckSolvedProc());
   const TNotation Notation = NotationOf(P, LoadPuzzle);
@@ -76,13 +99,14 @@ int RunInfo(TArgs Args, std::ostream& Out) {
       Out << (i ? "," : "") << "{\"layers\":" << A.Layers.size() << ",\"turningAngles\":[";
       for (size_t k = 0; k < A.Layers.size(); ++k)
         Out << (k ? "," : "") << (A.Layers[k]->Fixed ? "null" : JsonNumber(static_cast<double>(A.Layers[k]->TurningAngle())));
-      Out << "],\"names\":[" << NamesText(Notation, static_cast<int>(i), true) << "]}";
+      Out << "],\"names\":[" << NamesText(Notation, static_cast<int>(i), true)
+          << "],\"direction\":" << DirectionText(A, true) << ",\"planes\":" << PlanesText(A, true) << "}";
     }
     Out << "],\"macros\":[";
     for (size_t i = 0; i < P.Macros.size(); ++i) Out << (i ? "," : "") << JsonString(P.Macros[i]->Name);
     Out << "],\"rule\":" << JsonString(Rule) << ",\"solved\":" << (Solved ? "true" : "false")
         << ",\"undo\":" << P.UndoStack.size() << ",\"redo\":" << P.RedoStack.size()
-        << ",\"marks\":" << P.Marks().size() << "}\n";
+        << ",\"marks\":" << P.Marks().size() << ",\"log\":" << JsonStringList(Log) << "}\n";
     return kOk;
   }
   Out << "Name:          " << P.Header.Name << "\n"
@@ -94,7 +118,9 @@ int RunInfo(TArgs Args, std::ostream& Out) {
       << "Axes:          " << P.FAxes.size() << "\n";
   for (size_t i = 0; i < P.FAxes.size(); ++i)
     Out << "  axis " << i << ": " << P.FAxes[i]->Layers.size() << " layers, turning angles " << AnglesText(*P.FAxes[i])
-        << ", names " << NamesText(Notation, static_cast<int>(i), false) << "\n";
+        << ", names " << NamesText(Notation, static_cast<int>(i), false) << "\n"
+        << "          direction " << DirectionText(*P.FAxes[i], false) << ", planes at " << PlanesText(*P.FAxes[i], false)
+        << "\n";
   Out << "Macros:        " << P.Macros.size() << "\n";
   for (const auto& M : P.Macros) Out << "  " << M->Name << "\n";
   Out << "Solved rule:   " << Rule << "\n"

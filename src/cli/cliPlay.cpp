@@ -2,6 +2,7 @@
 // prints the state after each step (solved, history counts and a digest of every vertex), so
 // that two runs can be compared.
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 #include <ostream>
@@ -70,16 +71,37 @@ TLayerFlags StepLayers(const TPuzzle& Puzzle, int Axis, const std::string& Text)
   return Flags;
 }
 
+// A turn that ends between two stops leaves its layers across the others, and every later turn
+// mangles the puzzle: such an angle is refused before anything moves. The stops are the ones the
+// puzzle snaps a mouse turn to, whole-puzzle turns aside (they stop anywhere).
+void CheckStop(TPuzzle& Puzzle, int Axis, const TLayerFlags& Flags, TReal Angle, const std::string& Step) {
+  if (TPuzzle::IsTurningWhole(Flags)) return;
+  TReal Min = 0, Max = 0;
+  Puzzle.GetRotateAngleRange(Axis, Flags, Min, Max);
+  // Beyond the range (a fixed layer, a limit) the puzzle refuses the turn itself, as it always did.
+  if (Min == Max || Angle < Min - 1e-4L || Angle > Max + 1e-4L) return;
+  const TReal Stop = Puzzle.GetTurningAngle(Axis, Flags, Angle, Min, Max);
+  if (std::abs(Stop - Angle) <= 1e-4L) return;
+  throw EQuorvexError(Step + ": the layers cannot stop at " + JsonNumber(static_cast<double>(Angle)) +
+                      " (the nearest stop is " + JsonNumber(static_cast<double>(Stop)) +
+                      "); the turn would leave them across the other layers");
+}
+
 // turn/rotate AXIS LAYERS ANGLE
 bool LayerTurn(TPuzzle& Puzzle, const std::vector<std::string>& Steps, size_t& i, bool Macro) {
+  const size_t Start = i;
   const int Axis = AxisNumber(Puzzle, Need(Steps, i, "AXIS"));
   TLayerFlags Flags = StepLayers(Puzzle, Axis, Need(Steps, i, "LAYERS"));
   const TReal Angle = EvaluateExpression(Need(Steps, i, "ANGLE"));
+  const std::string Step = Steps[Start] + " " + Steps[Start + 1] + " " + Steps[Start + 2] + " " + Steps[Start + 3];
   if (Macro) {
     // The closure first, as a definition's Turn does, so connected and bandaged layers come along.
     Puzzle.CalcMovingLayers(Axis, Flags);
-    return Puzzle.MacroRotateLayers(Axis, TSelection::Layers, Angle);
+    const TLayerFlags Moving = TSelection::Layers;
+    CheckStop(Puzzle, Axis, Moving, Angle, Step);
+    return Puzzle.MacroRotateLayers(Axis, Moving, Angle);
   }
+  CheckStop(Puzzle, Axis, Flags, Angle, Step);
   return Puzzle.RotateLayers(Axis, Flags, Angle, false);
 }
 
@@ -112,11 +134,17 @@ bool RunPlayStep(TPuzzle& P, const std::vector<std::string>& Steps, size_t& i) {
     if (!TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, "Scramble")) P.Scramble();
     P.MovesValue = P.UndoCount();
   } else if (Word == "macro") {
-    Done = TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, Need(Steps, i, "NAMES"));
+    const std::string& Names = Need(Steps, i, "NAMES");
+    // A name without a macro is a mistake to report, not a refusal of the puzzle.
+    if (!TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, Names))
+      throw EQuorvexError("macro \"" + Names + "\": " + P.Header.FileName +
+                          " has no macro of that name (names are case-sensitive; info lists the public ones)");
   } else if (Word == "moves") {
     Done = PlayMoves(P, Need(Steps, i, "SEQUENCE"));
   } else if (Word == "save") {
     SavePuzzle(P, Need(Steps, i, "FILE"));
+  } else if (!Word.empty() && std::string("+-*/^()").find(Word[0]) != std::string::npos) {
+    throw TUsageError{"'" + Word + "' is not a step: an expression with blanks must be one word, quoted ('pi / 2')"};
   } else {
     throw TUsageError{"unknown step '" + Word + "'"};
   }

@@ -4,12 +4,16 @@
 #ifdef QUORVEX_HAVE_RENDER
 
 #include <QImage>
+#include <QLineF>
+#include <QPainter>
+#include <QPen>
 #include <QString>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "cli/cliCommon.h"
 #include "geometry/uErrors.h"
@@ -66,16 +70,18 @@ void ParseSize(const std::string& Text, int& Width, int& Height) {
   Height = static_cast<int>(H);
 }
 
-// Words of a step list; double quotes keep spaces inside one word ("macro \"R U\"").
+// Words of a step list, quoted as a shell quotes the words of play: single or double quotes keep
+// blanks and the other quote inside one word ("turn 2 '0;4' pi/2", "macro \"R U\"").
 std::vector<std::string> SplitSteps(const std::string& Text) {
   std::vector<std::string> Words;
   std::string Word;
-  bool Quoted = false, Started = false;
+  char Quote = 0;
+  bool Started = false;
   for (char C : Text) {
-    if (C == '"') {
-      Quoted = !Quoted;
+    if (Quote ? C == Quote : (C == '"' || C == '\'')) {
+      Quote = Quote ? 0 : C;
       Started = true;
-    } else if (!Quoted && (C == ' ' || C == '\t' || C == '\n')) {
+    } else if (!Quote && (C == ' ' || C == '\t' || C == '\n')) {
       if (Started) Words.push_back(Word);
       Word.clear();
       Started = false;
@@ -84,7 +90,7 @@ std::vector<std::string> SplitSteps(const std::string& Text) {
       Started = true;
     }
   }
-  if (Quoted) throw TUsageError{"--steps has an unclosed quote"};
+  if (Quote) throw TUsageError{"--steps has an unclosed quote"};
   if (Started) Words.push_back(Word);
   return Words;
 }
@@ -117,6 +123,57 @@ void FitView(TBaseGraphics& Engine, const TPuzzle& Puzzle, int Width, int Height
   Engine.Zoom = 0.4L * std::min(Width, Height) / R * (Engine.d - R) / Engine.d;
 }
 
+// Strokes of the characters the axis labels use, on a grid 2 wide and 4 high (y down), drawn
+// with lines: the tool has no font machinery (no application object), and a label must not
+// depend on installed fonts.
+const std::vector<QLineF>& Strokes(char C) {
+  // Seven segments: top, upper right, lower right, bottom, lower left, upper left, middle.
+  static const QLineF kSegments[7] = {{0, 0, 2, 0}, {2, 0, 2, 2}, {2, 2, 2, 4}, {0, 4, 2, 4},
+                                      {0, 2, 0, 4}, {0, 0, 0, 2}, {0, 2, 2, 2}};
+  static const char* const kDigits[10] = {"012345", "12", "01346", "01236", "1256",
+                                          "02356",  "023456", "012", "0123456", "012356"};
+  static const auto kTable = [] {
+    std::vector<std::vector<QLineF>> Table(128);
+    for (int d = 0; d < 10; ++d)
+      for (const char* S = kDigits[d]; *S; ++S) Table['0' + d].push_back(kSegments[*S - '0']);
+    Table['-'] = {{0, 2, 2, 2}};
+    Table['+'] = {{0, 2, 2, 2}, {1, 1, 1, 3}};
+    return Table;
+  }();
+  return kTable[static_cast<unsigned char>(C) & 127];
+}
+
+void DrawLabel(QPainter& Painter, const QString& Text, QPointF Center, double Unit) {
+  const double Advance = 3 * Unit;
+  const QPointF Origin = Center - QPointF(Advance * Text.size() / 2 - Unit / 2, 2 * Unit);
+  for (int i = 0; i < Text.size(); ++i)
+    for (const QLineF& L : Strokes(Text[i].toLatin1()))
+      Painter.drawLine(QLineF(Origin + QPointF(i * Advance, 0) + L.p1() * Unit, Origin + QPointF(i * Advance, 0) + L.p2() * Unit));
+}
+
+// The axis numbers beside both ends of every axis, just outside the puzzle: "2+" where axis 2
+// points (the end its positive turns are seen from), "2-" at the other end, as the generic move
+// names write them.
+void WriteAxisNumbers(QImage& Bitmap, const TBaseGraphics& Engine, const TPuzzle& Puzzle) {
+  QPainter Painter(&Bitmap);
+  Painter.setRenderHint(QPainter::Antialiasing);
+  const double Unit = std::max(2, std::min(Bitmap.width(), Bitmap.height()) / 80);
+  const TReal Reach = std::max<TReal>(Radius(Puzzle), 0.5L) * 1.15L;
+  for (size_t a = 0; a < Puzzle.FAxes.size(); ++a) {
+    const TLine& Line = Puzzle.FAxes[a]->Line;
+    for (const int Side : {1, -1}) {
+      const TVector At = Engine.GetPers(Line.BaseVector + Line.NormVector * (Side * Reach));
+      const QString Text = QString::number(a) + (Side > 0 ? "+" : "-");
+      const QPointF Center(static_cast<double>(At.x()), static_cast<double>(At.y()));
+      // A dark outline keeps the white strokes readable on every colour.
+      Painter.setPen(QPen(Qt::black, Unit * 1.2, Qt::SolidLine, Qt::RoundCap));
+      DrawLabel(Painter, Text, Center, Unit);
+      Painter.setPen(QPen(Qt::white, Unit * 0.5, Qt::SolidLine, Qt::RoundCap));
+      DrawLabel(Painter, Text, Center, Unit);
+    }
+  }
+}
+
 bool IsDefinition(const std::string& FileName) {
   return QString::fromStdString(FileName).toLower().endsWith(".xml");
 }
@@ -128,8 +185,9 @@ int RunRender(TArgs Args, std::ostream& Out) {
   if (Output.empty()) Output = Args.Option("output");
   const std::string EngineName = Args.Option("engine", "bsp");
   const std::string SizeText = Args.Option("size", "640x480");
-  const double ZAngle = ParseNumber(Args.Option("zangle", "-30"), "--zangle");
-  const double XAngle = ParseNumber(Args.Option("xangle", "20"), "--xangle");
+  const bool ViewGiven = Args.Has("zangle") || Args.Has("xangle");
+  double ZAngle = ParseNumber(Args.Option("zangle", "-30"), "--zangle");
+  double XAngle = ParseNumber(Args.Option("xangle", "20"), "--xangle");
   const std::string LightingText = Args.Option("lighting");
   const std::string ZoomText = Args.Option("zoom");
   const bool AntiAlias = Args.Flag("antialias");
@@ -148,6 +206,11 @@ int RunRender(TArgs Args, std::ostream& Out) {
   std::unique_ptr<TBaseGraphics> Engine = CreateEngine(EngineName);
 
   auto Puzzle = LoadPuzzle(Pos[0]);
+  // The document's own start view, unless the command line chose one.
+  if (!ViewGiven && Puzzle->Header.HasStartView) {
+    ZAngle = Puzzle->Header.StartZAngle;
+    XAngle = Puzzle->Header.StartXAngle;
+  }
   if (IsDefinition(Pos[0])) ApplyInitialView(*Puzzle, ZAngle, XAngle);
   SharedScript().DisableInteractiveFunctions();
   for (size_t i = 0; i < Steps.size(); ++i) RunPlayStep(*Puzzle, Steps, i);
@@ -166,6 +229,7 @@ int RunRender(TArgs Args, std::ostream& Out) {
   Engine->SetPuzzle(Puzzle.get());
   Engine->OnAfterPuzzleLoad();
   Engine->PaintScene(Puzzle.get());
+  if (Axes) WriteAxisNumbers(Bitmap, *Engine, *Puzzle);
   if (!Engine->SaveBitmapAs(QString::fromStdString(Output))) throw EQuorvexError(Output + ": cannot be written");
   Out << Output << ": " << Width << "x" << Height << "\n";
   return kOk;

@@ -22,9 +22,12 @@ const std::map<std::string, TCommand>& Commands() {
       {"info", {cli::RunInfo, "info FILE [--json]",
                 "Loads a definition (.xml) or saved state (.cub) by its class and prints its name, class, file,\n"
                 "parts, coloured faces, axes with their layers, turning angles and move names, macros, the solved rule,\n"
-                "whether it is solved, and the undo, redo and mark counts."}},
+                "whether it is solved, and the undo, redo and mark counts. Each axis also shows its direction and the\n"
+                "distances of its cutting planes. The load's own log lines and warnings go to standard error\n"
+                "(with --json also into \"log\"), and a document that builds no parts is warned about."}},
       {"check", {cli::RunCheck, "check PATH... [--json]",
                  "Loads every .xml under the paths (recursively); prints one line per file, ok or the error.\n"
+                 "The load's log lines and warnings go to standard error (with --json also into \"log\").\n"
                  "Exit code 1 when any file failed."}},
       {"play", {cli::RunPlay, "play FILE STEP... [--seed N] [--json]",
                 "Loads FILE, runs the steps in order and prints the state after each (solved, undo, redo and\n"
@@ -33,13 +36,29 @@ const std::map<std::string, TCommand>& Commands() {
                 "                             both see the script's constants only, whatever the file; a layer\n"
                 "                             that does not exist is an error\n"
                 "  rotate AXIS LAYERS ANGLE   a checked turn; whole-puzzle turns are refused\n"
+                "                             for both: an ANGLE the layers cannot stop at is an error (exit 1),\n"
+                "                             never a turn that leaves them across the others; an expression\n"
+                "                             with blanks is one word, quoted ('pi / 2')\n"
                 "  undo [N], redo [N]         N from 0 to 2147483647\n"
                 "  mark, undo-to-mark\n"
                 "  scramble                   the definition's \"Scramble\" macro, else the puzzle's own\n"
-                "  macro \"NAMES\"              named macros of the definition file\n"
+                "  macro \"NAMES\"              named macros of the definition file; a name without a macro is\n"
+                "                             an error (exit 1)\n"
                 "  moves \"SEQUENCE\"           moves in the puzzle's notation, e.g. \"R U R' U'\" or \"(A0+ 2A1-')3\"\n"
                 "  save FILE                  .cub or .xml by extension\n"
                 "--seed N (0 to 4294967295) makes scrambles repeatable."}},
+      {"lint", {cli::RunLint, "lint PATH... [--json]",
+                "Loads every .xml under the paths and warns about what authors get wrong, each warning with its\n"
+                "file and, where one element is to blame, its line: load errors and the load's own warnings, not\n"
+                "solved as loaded, coloured faces that can never be seen, faces without area, parts no turn moves,\n"
+                "an axis whose step jumbles the puzzle, public macros and Scramble that fail or change nothing, a\n"
+                "radius outside 0.8 to 1.05, unknown elements and attributes, and include files (.inc) under the\n"
+                "paths that no document reads. A comment <!-- lint: CHECK: reason --> in a document marks a\n"
+                "warning as intended. Exit code 1 when there is any warning."}},
+      {"new", {cli::RunNew, "new KIND FILE [--layers N] [--sides N] [--force]",
+               "Writes a commented starting document: KIND cube (N layers, 2 to 12, default 3), prism (N sides,\n"
+               "3 to 12, default 6), dodecahedron, tetrahedron or octahedron, each cut into turning layers with a\n"
+               "Scramble macro. An existing FILE is kept unless --force."}},
       {"convert", {cli::RunConvert, "convert IN OUT", "Converts between .xml and .cub by extension."}},
       {"script", {cli::RunScriptCommand, "script [--file F | TEXT] [--json]",
                   "Runs a script on the shared interpreter (constants defined) and prints the variables sorted\n"
@@ -72,8 +91,10 @@ const std::map<std::string, TCommand>& Commands() {
                   "--xangle about X (default 20). --steps runs play steps first (see play --help; --seed N makes\n"
                   "scrambles repeatable). The default size is 640x480. --zoom gives the pixels per unit at the\n"
                   "program's viewer distance (above 0, at most 1000000); without it the view is fitted to the\n"
-                  "puzzle. --lighting 0..10 (default 5); --antialias smooths the edges; --axes draws the axes\n"
-                  "and their cutting planes."}},
+                  "puzzle. --lighting 0..10 (default 5); --antialias smooths the edges; --axes draws the axes,\n"
+                  "their cutting planes and the axis numbers at both ends (\"0+\" where axis 0 points). A\n"
+                  "definition's own start view (Interface/StartView) serves unless --zangle or --xangle is given.\n"
+                  "--steps takes the steps of play, quoted as play's are in a shell: \"turn 2 '0;4' pi/2\"."}},
 #endif
   };
   return kCommands;

@@ -176,7 +176,7 @@ void RunLoadFrom(TFigureContext& Context, const pugi::xml_node& Node) {
                          : (std::filesystem::path(Context.Puzzle.Header.FileName).parent_path() / File).string());
   if (Path.empty()) {
     // Left out as before, but said: a document whose shared part went missing builds no parts.
-    TUtils::LogWarning("LoadFrom: " + File + " was not found beside " +
+    TUtils::LogWarning(XmlWhere(Node) + "LoadFrom: " + File + " was not found beside " +
                        (Context.Puzzle.Header.FileName.empty() ? std::string("the document")
                                                                : Context.Puzzle.Header.FileName) +
                        " nor in the program folder");

@@ -2,6 +2,7 @@
 // Faces), the generated disc and cylinder, and planes.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "files/uFigureCommands.h"
 #include "files/uXmlReadWrite.h"
@@ -34,7 +35,7 @@ void AddVertexIndexes(TFace& Face, const std::string& Text) {
   while (!Rest.empty()) {
     const std::string Item = TUtils::Trim(TUtils::Parse(Rest, ";"));
     if (Item.empty()) continue;
-    RunScript("Result := " + Item);
+    AssignResult(Item);
     TVar Result;
     if (!SharedScript().VarByName("RESULT", Result)) return;
     if (Result.Value.IsString()) {
@@ -54,6 +55,38 @@ void CheckVertexIndexes(const TPart& Part) {
     for (const TVertex& Corner : Face->Vertices())
       if (Corner.Index < 0 || Corner.Index >= Count)
         throw EQuorvexError("Part: vertex index " + std::to_string(Corner.Index) + " does not exist");
+}
+
+// Twice the area vector of a face's ring (Newell's sum): it points the way the corners run
+// counter-clockwise around.
+TVector RingNormal(const TFace& Face) {
+  TVector N(0, 0, 0);
+  const int Count = Face.GetVertexCount();
+  for (int i = 0; i < Count; ++i) N = N + Face.GetVertex(i) * Face.GetVertex((i + 1) % Count);
+  return N;
+}
+
+// A face whose corners run clockwise seen from outside faces into its part: it is culled from
+// every view and its sticker never shows. Said with the line of its Face element, when the faces
+// were written one by one (FaceNodes in order), else with the line of the Part.
+void WarnInwardFaces(const TPart& Part, const pugi::xml_node& PartNode, const std::vector<pugi::xml_node>& FaceNodes) {
+  if (Part.Vertices().size() < 4) return;
+  TVector Center(0, 0, 0);
+  for (const TVector& V : Part.Vertices()) Center = Center + V;
+  Center = Center * (1.0L / static_cast<TReal>(Part.Vertices().size()));
+  for (size_t f = 0; f < Part.Faces().size(); ++f) {
+    const TFace& Face = *Part.Faces()[f];
+    if (Face.GetVertexCount() < 3) continue;
+    TVector Middle(0, 0, 0);
+    for (int i = 0; i < Face.GetVertexCount(); ++i) Middle = Middle + Face.GetVertex(i);
+    Middle = Middle * (1.0L / Face.GetVertexCount());
+    const TVector N = RingNormal(Face);
+    // A flat part has its centre in the plane of its faces: no inside to face.
+    if (N.GetAbs() < 1e-9L || N.Norm().ScalarMult(Middle - Center) > -1e-6L) continue;
+    const pugi::xml_node Where = FaceNodes.size() == Part.Faces().size() ? FaceNodes[f] : PartNode;
+    TUtils::LogWarning(XmlWhere(Where) + "Face " + std::to_string(f) +
+                       " of a Part faces inward: its corners run clockwise seen from outside, so it is never drawn");
+  }
 }
 
 std::string JoinIndexes(const TFace& Face) {
@@ -91,6 +124,10 @@ bool TXmlReadWrite::PartLoadFromXml(TPart& Part, const pugi::xml_node& Node, TFi
   }
   if (Part.Faces().empty() || Part.Vertices().empty()) return false;
   CheckVertexIndexes(Part);
+  std::vector<pugi::xml_node> FaceNodes;
+  for (const pugi::xml_node Faces : Node.children("Faces"))
+    for (const pugi::xml_node Face : Faces.children("Face")) FaceNodes.push_back(Face);
+  WarnInwardFaces(Part, Node, FaceNodes);
   return true;
 }
 
@@ -105,7 +142,7 @@ bool TXmlReadWrite::VectorsLoadFromXml(std::vector<TVector>& Points, const pugi:
       Points.push_back(XmlGetXYZ(Child));
     } else if (Name == "Add") {
       const std::string Vector = Child.attribute("Vector").as_string();
-      if (!Vector.empty()) Points.push_back(GetVectorFromString(Vector));
+      if (!Vector.empty()) Points.push_back(XmlNamedValue("Vector", [&] { return GetVectorFromString(Vector); }));
     } else if (Name == "ExecMacro") {
       TFigureCommands::ExecMacroList(Context, Child, [&](const pugi::xml_node& Macro) {
         VectorsLoadFromXml(Points, Macro, Context);
@@ -134,7 +171,10 @@ bool TXmlReadWrite::FacesLoadFromXml(TPart& Part, const pugi::xml_node& Node, TF
 bool TXmlReadWrite::FaceLoadFromXml(TFace& Face, const pugi::xml_node& Node) {
   Face.Clear();
   Face.Color = XmlGetColor(Node, "Color", -1);
-  AddVertexIndexes(Face, XmlGetValue(Node, "VertexIndexes"));
+  XmlNamedValue("VertexIndexes", [&] {
+    AddVertexIndexes(Face, XmlGetValue(Node, "VertexIndexes"));
+    return 0;
+  });
   const int32_t Mask = XmlGetInt(Node, "InvisibleEdges", 0);
   if (Mask != 0)
     for (int i = 0; i < Face.GetVertexCount(); ++i)

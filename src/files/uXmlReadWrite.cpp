@@ -1,6 +1,7 @@
 #include "files/uXmlReadWrite.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -238,6 +239,26 @@ void AssignTexture(TPuzzle& Puzzle, int TextureId, std::string Rest) {
   }
 }
 
+// The header is read without the interpreter (the library reads headers alone), so the start
+// view's angles are plain numbers; anything else leaves the program's own start view.
+bool PlainNumber(const char* Text, double& Value) {
+  const std::string T = TUtils::Trim(Text);
+  const auto R = std::from_chars(T.data(), T.data() + T.size(), Value);
+  return !T.empty() && R.ec == std::errc() && R.ptr == T.data() + T.size() && std::isfinite(Value);
+}
+
+void ReadStartView(TPuzzleHeader& H, const pugi::xml_node& View) {
+  if (!View) return;
+  double Z = 0, X = 0;
+  if (!PlainNumber(View.attribute("ZAngle").value(), Z) || !PlainNumber(View.attribute("XAngle").value(), X)) {
+    TUtils::LogWarning(XmlWhere(View) + "StartView: ZAngle and XAngle must both be plain numbers of degrees");
+    return;
+  }
+  H.HasStartView = true;
+  H.StartZAngle = Z;
+  H.StartXAngle = X;
+}
+
 // --- Macros run by name ---
 
 // One run of PuzzleExecMacroFromXmlFile: the puzzle, the file's Macro elements in document
@@ -322,6 +343,7 @@ bool TXmlReadWrite::PuzzleLoadFromXmlFile(TPuzzle& Puzzle, const std::string& Fi
   pugi::xml_document Doc;
   std::string Text;
   if (!LoadDocument(FileName, Doc, Text)) return false;
+  const TXmlSourceScope Source(Doc, FileName, Text);
   TFixedLayersOff FixedLayersOff(Puzzle);
   Puzzle.Header.FileName = FileName;
   bool Loaded = false;
@@ -406,6 +428,7 @@ bool TXmlReadWrite::PuzzleLoadHeaderFromXml(TPuzzle& Puzzle, const pugi::xml_nod
   H.Programmer = XmlGetValue(Interface, "Programmer");
   H.Added = XmlGetValue(Interface, "Added");
   H.Link = XmlGetChildTexts(Interface, "Link", ";");
+  ReadStartView(H, Interface.child("StartView"));
   return true;
 }
 
@@ -464,6 +487,11 @@ void TXmlReadWrite::PuzzleSaveHeaderToXml(const TPuzzle& Puzzle, pugi::xml_node&
   AddTextChild(Interface, "Link", H.Link);
   std::string Menu = H.MenuString;
   while (!Menu.empty()) AddTextChild(Interface, "Menu", TUtils::Parse(Menu, ";"));
+  if (H.HasStartView) {
+    pugi::xml_node View = Interface.append_child("StartView");
+    View.append_attribute("ZAngle").set_value(XmlFloatToStr(H.StartZAngle).c_str());
+    View.append_attribute("XAngle").set_value(XmlFloatToStr(H.StartXAngle).c_str());
+  }
 }
 
 bool TXmlReadWrite::PuzzleExecMacroFromXmlFile(TPuzzle& Puzzle, const std::string& FileName,
@@ -574,9 +602,9 @@ void TXmlReadWrite::FillAxis(TAxis& Axis, const std::string& PlaneDistances, con
                              const std::string& AvailableAngles, const std::string& JumbleAngle,
                              const std::string& FixedLayers, const std::string& MinAngles,
                              const std::string& MaxAngles, int32_t TurnAxesWithLayer, int32_t TurnAxesWithPartNo) {
-  Axis.CreateLayers(GetFloatsFromString(PlaneDistances));
+  Axis.CreateLayers(XmlNamedValue("PlaneDistances", [&] { return GetFloatsFromString(PlaneDistances); }));
   // Without any angle the layers keep no step and so end up fixed below.
-  const std::vector<TReal> Angles = GetFloatsFromString(TurningAngles);
+  const std::vector<TReal> Angles = XmlNamedValue("TurningAngles", [&] { return GetFloatsFromString(TurningAngles); });
   for (size_t i = 0; i < Axis.Layers.size() && !Angles.empty(); ++i) {
     const TReal Angle = Angles[std::min(i, Angles.size() - 1)];
     // SetTurningAngle derives no stops from a step below the stop tolerance.
@@ -585,15 +613,22 @@ void TXmlReadWrite::FillAxis(TAxis& Axis, const std::string& PlaneDistances, con
   }
   for (const auto& Layer : Axis.Layers)
     if (std::fabs(Layer->TurningAngle()) < kFixedAngleTolerance) Layer->Fixed = true;
-  FixLayersByList(Axis, FixedLayers);
-  const std::vector<TReal> Stops = GetFloatsFromString(AvailableAngles);
+  XmlNamedValue("FixedLayers", [&] {
+    FixLayersByList(Axis, FixedLayers);
+    return 0;
+  });
+  const std::vector<TReal> Stops = XmlNamedValue("AvailableAngles", [&] { return GetFloatsFromString(AvailableAngles); });
   if (!Stops.empty()) ChargeStops(Stops.size() * Axis.Layers.size());
   for (const TReal v : Stops)
     for (const auto& Layer : Axis.Layers)
       if (!Layer->Fixed) Layer->AddAvailableAngle(TUtils::PrivPi(v));
-  const TReal Jumble = EvaluateNumber(std::string_view(JumbleAngle), 0);
+  const TReal Jumble = XmlNamedValue("JumbleAngle", [&] { return EvaluateNumber(std::string_view(JumbleAngle), 0); });
   if (Jumble != 0) AddJumbleAngles(Axis, Jumble);
-  if (!MinAngles.empty() || !MaxAngles.empty()) SetAngleLimits(Axis, MinAngles, MaxAngles);
+  if (!MinAngles.empty() || !MaxAngles.empty())
+    XmlNamedValue("MinAngles and MaxAngles", [&] {
+      SetAngleLimits(Axis, MinAngles, MaxAngles);
+      return 0;
+    });
   Axis.TurnAxesWithLayer = TurnAxesWithLayer;
   Axis.TurnAxesWithPartNo = TurnAxesWithPartNo;
 }

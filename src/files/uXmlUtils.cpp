@@ -115,8 +115,30 @@ void XmlParseText(pugi::xml_document& Doc, const std::string& Text, const std::s
   int Line = 0;
   int Column = 0;
   XmlLineColumn(Text, Result.offset, Line, Column);
-  throw EQuorvexError(FileName + ":" + std::to_string(Line) + ":" + std::to_string(Column) + ": " +
-                      Result.description());
+  std::string Message = Result.description();
+  // The usual cause: a comparison written into a script or an attribute as it stands.
+  if (Result.status == pugi::status_unrecognized_tag || Result.status == pugi::status_bad_start_element)
+    Message += " (a '<' inside a script or a value must be written &lt;, or the script put in a <![CDATA[ ... ]]> "
+               "section)";
+  throw EQuorvexError(FileName + ":" + std::to_string(Line) + ":" + std::to_string(Column) + ": " + Message);
+}
+
+namespace {
+const TXmlSourceScope* GSourceScope = nullptr;
+}  // namespace
+
+TXmlSourceScope::TXmlSourceScope(const pugi::xml_document& Doc, const std::string& FileName, const std::string& Text)
+    : FOuter(GSourceScope), FDoc(Doc), FFileName(FileName), FText(Text) {
+  GSourceScope = this;
+}
+
+TXmlSourceScope::~TXmlSourceScope() { GSourceScope = FOuter; }
+
+std::string XmlWhere(const pugi::xml_node& Node) {
+  if (!GSourceScope || !Node || Node.root() != GSourceScope->FDoc) return "";
+  int Line = 0, Column = 0;
+  XmlLineColumn(GSourceScope->FText, Node.offset_debug(), Line, Column);
+  return GSourceScope->FFileName + ":" + std::to_string(Line) + ": ";
 }
 
 bool XmlGetValue(const pugi::xml_node& Node, const char* Name, std::string& Value) {
@@ -168,19 +190,19 @@ std::string XmlGetChildTexts(const pugi::xml_node& Node, const char* Name, const
 TReal XmlGetFloat(const pugi::xml_node& Node, const char* Name) {
   std::string Value;
   if (!XmlGetValue(Node, Name, Value)) return 0;
-  return EvaluateNumber(std::string_view(Value), 0);
+  return XmlNamedValue(Name, [&] { return EvaluateNumber(std::string_view(Value), 0); });
 }
 
 int32_t XmlGetInt(const pugi::xml_node& Node, const char* Name, int32_t Default) {
   std::string Value;
   if (!XmlGetValue(Node, Name, Value)) return Default;
-  return RoundToInt(EvaluateNumber(std::string_view(Value), Default), Default);
+  return XmlNamedValue(Name, [&] { return RoundToInt(EvaluateNumber(std::string_view(Value), Default), Default); });
 }
 
 int32_t XmlGetIntOrParent(const pugi::xml_node& Node, const char* Name, int32_t Default) {
   const std::string Value = XmlGetValueOrParent(Node, Name);
   if (Value.empty()) return Default;
-  return RoundToInt(EvaluateNumber(std::string_view(Value), Default), Default);
+  return XmlNamedValue(Name, [&] { return RoundToInt(EvaluateNumber(std::string_view(Value), Default), Default); });
 }
 
 TColor XmlGetColor(const pugi::xml_node& Node, const char* Name, TColor Default) {
@@ -202,7 +224,7 @@ bool XmlGetVector(TVector& Out, const pugi::xml_node& Node, const char* Name) {
   if (!Node) return false;
   const pugi::xml_attribute Attr = Node.attribute(Name);
   if (Attr && *Attr.value()) {
-    Out = GetVectorFromString(Attr.value());
+    Out = XmlNamedValue(Name, [&] { return GetVectorFromString(Attr.value()); });
     return true;
   }
   if (const pugi::xml_node Child = Node.child(Name)) {

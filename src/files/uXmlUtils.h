@@ -15,6 +15,7 @@
 #include "geometry/uUtils.h"
 #include "geometry/uVector.h"
 #include "model/uAxis.h"
+#include "script/uScript.h"
 
 // The text of an element: its text and CDATA children and the texts of its child elements, in
 // order, joined by single spaces.
@@ -24,6 +25,26 @@ std::string XmlGetText(const pugi::xml_node& Node);
 void XmlLineColumn(const std::string& Text, std::ptrdiff_t Offset, int& Line, int& Column);
 // Parses Text into Doc; a malformed document raises "<file>:<line>:<col>: <description>".
 void XmlParseText(pugi::xml_document& Doc, const std::string& Text, const std::string& FileName);
+
+// While it lives, the document being loaded from FileName (parsed from Text), so that warnings
+// about its elements can name their line. Scopes nest; the inner one is in force.
+class TXmlSourceScope {
+ public:
+  TXmlSourceScope(const pugi::xml_document& Doc, const std::string& FileName, const std::string& Text);
+  ~TXmlSourceScope();
+  TXmlSourceScope(const TXmlSourceScope&) = delete;
+  TXmlSourceScope& operator=(const TXmlSourceScope&) = delete;
+
+ private:
+  const TXmlSourceScope* FOuter;
+  friend std::string XmlWhere(const pugi::xml_node& Node);
+  const pugi::xml_document& FDoc;
+  const std::string& FFileName;
+  const std::string& FText;
+};
+// "FILE:LINE: " for an element of the document in scope, "" for any other node: the prefix of a
+// warning about that element.
+std::string XmlWhere(const pugi::xml_node& Node);
 
 // The value Name of Node: the attribute Name, else the text of the first child element Name;
 // with an empty Name, the text of Node. Default when the value is empty.
@@ -37,6 +58,16 @@ std::string GetAttrOrParent(const pugi::xml_node& Node, const char* Name, const 
 // Texts of the child elements named Name (letter case ignored), joined by Separator; empty texts
 // add nothing.
 std::string XmlGetChildTexts(const pugi::xml_node& Node, const char* Name, const std::string& Separator);
+
+// Read(), with a script error it raises naming the value: "Name: message".
+template <typename TRead>
+auto XmlNamedValue(const char* Name, TRead Read) -> decltype(Read()) {
+  try {
+    return Read();
+  } catch (const EScriptError& E) {
+    throw EScriptError(E.Code(), std::string(Name) + ": " + E.what());
+  }
+}
 
 // The value evaluated as a number; 0 when missing.
 TReal XmlGetFloat(const pugi::xml_node& Node, const char* Name);

@@ -26,6 +26,9 @@ class TUtils {
   static void SetWarningHandler(TMessageHandler Handler);
   static void Log(const std::string& Message);
   static void LogWarning(const std::string& Message);
+  // The handlers in force, so that a caller can put them back after replacing them.
+  static const TMessageHandler& LogHandler() { return FLogHandler; }
+  static const TMessageHandler& WarningHandler() { return FWarningHandler; }
 
   // Folder of the running executable, ending with "/".
   static std::string GetStartDir();

@@ -6,7 +6,7 @@
 
 class TPuzzleHeader {
  public:
-  // Empties all nine texts.
+  // Empties all nine texts and forgets the start view.
   void Clear();
 
   // Display name.
@@ -25,6 +25,11 @@ class TPuzzleHeader {
   std::string Link;
   // The definition file the puzzle came from.
   std::string FileName;
+  // The view a definition asks to be shown in when opened: degrees about Z, then about X (the
+  // program's own start view is -30 and 20). Read from and written to definitions only.
+  bool HasStartView = false;
+  double StartZAngle = 0;
+  double StartXAngle = 0;
 
   bool operator==(const TPuzzleHeader&) const = default;
 };

@@ -46,7 +46,10 @@ TNotation NotationOf(const TPuzzle& Puzzle, const TDefinitionLoader& Load) {
       Start.reset();
     }
   }
-  if (Start && SameLayerCounts(AxisShapes(*Start), AxisShapes(Puzzle)))
-    return BuildNotation(*Start, StartViewMatrix(), Definition);
+  if (Start && SameLayerCounts(AxisShapes(*Start), AxisShapes(Puzzle))) {
+    const TPuzzleHeader& H = Start->Header;
+    return BuildNotation(*Start, H.HasStartView ? StartViewMatrix(H.StartZAngle, H.StartXAngle) : StartViewMatrix(),
+                         Definition);
+  }
   return BuildNotation(Puzzle, TMatrix::SingleMatrix(), "");
 }

@@ -1,8 +1,10 @@
 #include "notation/uStartView.h"
 
-T4x4Matrix StartViewMatrix() {
-  const T4x4Matrix Z = TMatrix::GetRotateMatrix(kViewUp, kStartZDegrees * kPi / 180);
-  const T4x4Matrix X = TMatrix::GetRotateMatrix(kViewRight, kStartXDegrees * kPi / 180);
+T4x4Matrix StartViewMatrix() { return StartViewMatrix(kStartZDegrees, kStartXDegrees); }
+
+T4x4Matrix StartViewMatrix(TReal ZDegrees, TReal XDegrees) {
+  const T4x4Matrix Z = TMatrix::GetRotateMatrix(kViewUp, ZDegrees * kPi / 180);
+  const T4x4Matrix X = TMatrix::GetRotateMatrix(kViewRight, XDegrees * kPi / 180);
   return TMatrix::Mult(Z, X);
 }
 

@@ -11,6 +11,8 @@ inline constexpr TReal kStartXDegrees = 20;
 
 // Row vectors: a model direction times this matrix is the direction on the start screen.
 T4x4Matrix StartViewMatrix();
+// The same for a definition that names its own start view (Interface/StartView), in degrees.
+T4x4Matrix StartViewMatrix(TReal ZDegrees, TReal XDegrees);
 
 inline constexpr TVector kViewRight{1, 0, 0};
 inline constexpr TVector kViewUp{0, 0, 1};

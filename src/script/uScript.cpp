@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "script/uScriptBuiltins.h"
+#include "script/uScriptOps.h"
 #include "script/uScriptText.h"
 #include "script/uScriptTree.h"
 #include "script/uScriptVars.h"
@@ -379,11 +380,58 @@ void RunScript(std::string_view Utf8) {
   if (!Utf8.empty()) RunScript(Utf8ToUtf16(Utf8));
 }
 
-double EvaluateNumber(std::u16string_view Text, double Default) {
-  if (Text.empty()) return Default;
+namespace {
+
+bool IsNameChar(char16_t C) { return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') || C == u'_'; }
+
+// The interpreter's message about «Result := Text» in the author's words: each name as Text
+// writes it (the interpreter upper-cases names) and Text itself instead of the statement the
+// host wrapped it in.
+std::string ExpressionMessage(const std::u16string& Message, std::u16string_view Text) {
+  std::u16string Out;
+  for (size_t i = 0; i < Message.size();) {
+    if (!IsNameChar(Message[i])) {
+      Out += Message[i++];
+      continue;
+    }
+    size_t End = i;
+    while (End < Message.size() && IsNameChar(Message[End])) ++End;
+    const std::u16string Word = Message.substr(i, End - i);
+    std::u16string Written = Word;
+    for (size_t k = 0; k + Word.size() <= Text.size(); ++k) {
+      if ((k > 0 && IsNameChar(Text[k - 1])) || (k + Word.size() < Text.size() && IsNameChar(Text[k + Word.size()])))
+        continue;
+      if (ScriptText::UpperCase(Text.substr(k, Word.size())) == ScriptText::UpperCase(Word)) {
+        Written = Text.substr(k, Word.size());
+        break;
+      }
+    }
+    Out += Written;
+    i = End;
+  }
+  // A message that ends where its token would stand (an operator missing at the end) loses the colon.
+  while (!Out.empty() && (Out.back() == u' ' || Out.back() == u':')) Out.pop_back();
+  return Utf16ToUtf8(Out) + " in '" + Utf16ToUtf8(ScriptText::Trim(Text)) + "'";
+}
+
+// Runs «Result := Text» in the interpreter; an error reads as ExpressionMessage.
+void RunAssignment(std::u16string_view Text) {
   std::u16string Program = u"Result := ";
   Program += Text;
-  RunScript(Program);
+  TScript& S = SharedScript();
+  if (!S.Execute(std::u16string_view(Program))) throw EScriptError(S.ErrCode(), ExpressionMessage(S.ErrMsg(), Text));
+}
+
+}  // namespace
+
+void AssignResult(std::string_view Utf8) {
+  if (SharedScript().AssignLiteralResult(Utf8)) return;
+  RunAssignment(Utf8ToUtf16(Utf8));
+}
+
+double EvaluateNumber(std::u16string_view Text, double Default) {
+  if (Text.empty()) return Default;
+  if (!SharedScript().AssignLiteralResult(Text)) RunAssignment(Text);
   TVar Result;
   if (!SharedScript().VarByName(u"RESULT", Result)) return Default;
   double Value;
@@ -395,7 +443,87 @@ double EvaluateNumber(std::u16string_view Text, double Default) {
 }
 
 double EvaluateNumber(std::string_view Utf8, double Default) {
-  return Utf8.empty() ? Default : EvaluateNumber(Utf8ToUtf16(Utf8), Default);
+  if (Utf8.empty()) return Default;
+  if (!SharedScript().AssignLiteralResult(Utf8)) return EvaluateNumber(Utf8ToUtf16(Utf8), Default);
+  TVar Result;
+  SharedScript().VarByName(u"RESULT", Result);
+  double Value = 0;
+  Result.Value.ToFloat(Value);  // a literal is always a number
+  return Value;
+}
+
+// ---------------------------------------------------------------- plain number literals
+
+namespace {
+
+template <typename TChar>
+bool IsAsciiDigit(TChar C) {
+  return C >= '0' && C <= '9';
+}
+
+// The literal of Text between blanks: its sign ('+', '-' or 0) and the number token as the lexer
+// would cut it, upper case. False when Text is anything but [+-]digits[.digits][(e|E)[+-]digits].
+template <typename TChar>
+bool SplitLiteral(std::basic_string_view<TChar> Text, char& Sign, std::u16string& Token) {
+  size_t B = 0, E = Text.size();
+  while (B < E && ScriptText::IsBlank(static_cast<char16_t>(Text[B]))) ++B;
+  while (E > B && ScriptText::IsBlank(static_cast<char16_t>(Text[E - 1]))) --E;
+  Sign = 0;
+  if (B < E && (Text[B] == '+' || Text[B] == '-')) Sign = static_cast<char>(Text[B++]);
+  const size_t Start = B;
+  const auto Digits = [&] {
+    const size_t From = B;
+    while (B < E && IsAsciiDigit(Text[B])) ++B;
+    return B > From;
+  };
+  if (!Digits()) return false;
+  if (B < E && Text[B] == '.') {
+    ++B;
+    if (!Digits()) return false;
+  }
+  if (B < E && (Text[B] == 'e' || Text[B] == 'E')) {
+    ++B;
+    if (B < E && (Text[B] == '+' || Text[B] == '-')) ++B;
+    if (!Digits()) return false;
+  }
+  if (B != E) return false;
+  Token.clear();
+  for (size_t i = Start; i < E; ++i) Token += static_cast<char16_t>(Text[i] == 'e' ? 'E' : Text[i]);
+  return true;
+}
+
+}  // namespace
+
+bool TScript::AssignLiteralResult(std::u16string_view Text) {
+  char Sign = 0;
+  std::u16string Token;
+  return SplitLiteral(Text, Sign, Token) && StoreLiteralResult(Sign, Token);
+}
+
+bool TScript::AssignLiteralResult(std::string_view Utf8) {
+  char Sign = 0;
+  std::u16string Token;
+  // The grammar is ASCII: a text with other bytes never matches it.
+  return SplitLiteral(Utf8, Sign, Token) && StoreLiteralResult(Sign, Token);
+}
+
+bool TScript::StoreLiteralResult(char Sign, const std::u16string& Token) {
+  TVariant Value;
+  if (!ScriptCompile::NumberLiteral(Token, Value)) return false;
+  // The sign is the unary operator the interpreter would apply to the literal.
+  if (Sign && !ScriptOps::Unary(Sign == '-' ? tSUB : tADD, Value)) return false;
+  // A run charges its block and its one statement; one that cannot pay fails in the interpreter.
+  constexpr uint64_t kRunStatements = 2;
+  if (FStatementLimit != 0 && FStatementsLeft < kRunStatements) return false;
+  TSlot& Slot = FVarList->Get(u"RESULT");
+  if (Slot.ElemCount > 0 || !FVarList->Store(Slot, std::move(Value))) return false;
+  FStatementsExecuted += kRunStatements;
+  SpendStatements(kRunStatements);
+  FErrCode = 0;
+  FErrMsg.clear();
+  FErrLine.clear();
+  Stop = false;
+  return true;
 }
 
 // ---------------------------------------------------------------- statement budget

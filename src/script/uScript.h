@@ -123,6 +123,15 @@ class TScript {
   // The text of the error raised when the budget in force runs out.
   std::string StatementLimitMessage() const;
 
+  // The effect of running «Result := Text» for a plain number literal (an optional sign, digits,
+  // optionally a point and digits, optionally an exponent; blanks around it) without compiling
+  // it: RESULT gets the value the interpreter gives it, the run's two statements (its block and
+  // the assignment) are charged, and no error is left. False, with nothing changed, for any other
+  // text, or when the budget or the variable store would refuse: the interpreter then runs it
+  // and reports as it always does.
+  bool AssignLiteralResult(std::u16string_view Text);
+  bool AssignLiteralResult(std::string_view Utf8);
+
  private:
   std::unique_ptr<TVarTable> FVarList;
   std::vector<std::unique_ptr<TVarTable>> FRetiredVars;
@@ -160,6 +169,8 @@ class TScript {
   TFunction FCallGlobalProc;
 
   std::shared_ptr<TParsedSource> Source(std::u16string_view S);
+  // The fast path of AssignLiteralResult once the text is cut into its sign and number token.
+  bool StoreLiteralResult(char Sign, const std::u16string& Token);
   void ReleaseRetired();
 
   // Execution (uScriptExec.cpp).
@@ -245,6 +256,8 @@ void ResetSharedScript();
 // Runs Text in the shared interpreter; raises EScriptError with the first recorded error.
 void RunScript(std::u16string_view Text);
 void RunScript(std::string_view Utf8);
+// Runs «Result := Text», a plain number literal through TScript::AssignLiteralResult.
+void AssignResult(std::string_view Utf8);
 // Runs «Result := Text» and returns RESULT as a float; Default for an empty Text or when RESULT
 // does not exist. A bad expression raises like RunScript.
 double EvaluateNumber(std::u16string_view Text, double Default);

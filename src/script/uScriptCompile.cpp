@@ -40,6 +40,8 @@ std::u16string Str(std::u16string_view S) { return std::u16string(S); }
 
 bool IsNumberChar(char16_t C) { return ScriptText::IsDigit(C) || C == u'.' || C == u'E' || C == u'+' || C == u'-'; }
 
+}  // namespace
+
 // A number literal: a float when it has a point or lies outside the open 32-bit range, else the
 // integer sign(x)·⌊|x| + 1e-9⌋.
 bool NumberLiteral(const std::u16string& Text, TVariant& Out) {
@@ -54,6 +56,8 @@ bool NumberLiteral(const std::u16string& Text, TVariant& Out) {
   }
   return true;
 }
+
+namespace {
 
 class TExprParser {
  public:

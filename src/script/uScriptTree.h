@@ -272,6 +272,9 @@ namespace ScriptCompile {
 void CompileExpr(TSpan Text, TExprRoot& Out, int Nesting = 0);
 // Compiles one statement as cut by ReadStatement (its label included).
 std::unique_ptr<TStmt> CompileStatement(TSpan Text);
+// The value of a number token as the lexer cuts it (upper case, no sign); false when it is not
+// a valid number.
+bool NumberLiteral(const std::u16string& Text, TVariant& Out);
 // The deepest expression tree that is compiled; deeper ones become an error node.
 inline constexpr int kMaxExprDepth = 1000;
 // The most parentheses, argument lists and index lists one expression may lie inside. Each costs

@@ -402,8 +402,13 @@ void TMainForm::AttachPuzzle() {
 
 void TMainForm::ApplyInitialView() {
   QSettings Ini(SettingsFileName(), QSettings::IniFormat);
-  const TReal ZAngle = Ini.value("Init/ZAngle", -30.0).toDouble();
-  const TReal XAngle = Ini.value("Init/XAngle", 20.0).toDouble();
+  TReal ZAngle = Ini.value("Init/ZAngle", -30.0).toDouble();
+  TReal XAngle = Ini.value("Init/XAngle", 20.0).toDouble();
+  // A document may choose the side it shows first (a tetrahedron seen face-on shows one triangle).
+  if (CurrentPuzzle && CurrentPuzzle->Header.HasStartView) {
+    ZAngle = CurrentPuzzle->Header.StartZAngle;
+    XAngle = CurrentPuzzle->Header.StartXAngle;
+  }
   TransPuzzle(TMatrix::GetRotateMatrix(TVector(0, 0, 1), ZAngle * kPi / 180));
   TransPuzzle(TMatrix::GetRotateMatrix(TVector(1, 0, 0), XAngle * kPi / 180));
 }

@@ -19,80 +19,12 @@
 #include <vector>
 
 #include "files/uLibrary.h"
+#include "support/CliProcess.h"
 #include "geometry/uUtils.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TRun {
-  int Code = -1;
-  std::string Out;  // stdout and stderr together
-};
-
-// One run of the tool, started with an argument list (no shell between), its standard output
-// and error read from one pipe.
-class TCliProcess {
- public:
-  explicit TCliProcess(const std::vector<std::string>& Args) {
-    const std::string Program = TUtils::GetStartDir() + "quorvex-cli";
-    std::vector<std::string> Words{Program};
-    Words.insert(Words.end(), Args.begin(), Args.end());
-    std::vector<char*> Argv;
-    for (std::string& W : Words) Argv.push_back(W.data());
-    Argv.push_back(nullptr);
-    int Pipe[2];
-    if (::pipe2(Pipe, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 2);
-    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-    if (posix_spawn(&FPid, Program.c_str(), &Actions, nullptr, Argv.data(), environ) != 0) FPid = -1;
-    posix_spawn_file_actions_destroy(&Actions);
-    ::close(Pipe[1]);
-    FOut = Pipe[0];
-  }
-  TCliProcess(const TCliProcess&) = delete;
-  TCliProcess& operator=(const TCliProcess&) = delete;
-  ~TCliProcess() {
-    if (FOut >= 0) ::close(FOut);
-  }
-
-  // Reads until the tool ends; a run longer than Limit is killed and reported with code -1.
-  TRun Wait(std::chrono::seconds Limit = std::chrono::seconds(120)) {
-    TRun R;
-    if (FPid <= 0) return R;
-    const auto Deadline = std::chrono::steady_clock::now() + Limit;
-    std::array<char, 4096> Buf;
-    bool TimedOut = false;
-    for (;;) {
-      const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
-      pollfd P{FOut, POLLIN, 0};
-      if (Left.count() <= 0 || ::poll(&P, 1, static_cast<int>(Left.count())) == 0) {
-        TimedOut = true;
-        break;
-      }
-      const ssize_t N = ::read(FOut, Buf.data(), Buf.size());
-      if (N <= 0) break;
-      R.Out.append(Buf.data(), static_cast<size_t>(N));
-    }
-    if (TimedOut) ::kill(FPid, SIGKILL);
-    int Status = 0;
-    ::waitpid(FPid, &Status, 0);
-    R.Code = !TimedOut && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    if (TimedOut) R.Out += "\n[killed: ran longer than the limit]";
-    return R;
-  }
-
- private:
-  pid_t FPid = -1;
-  int FOut = -1;
-};
-
-TRun Cli(const std::vector<std::string>& Args) { return TCliProcess(Args).Wait(); }
 
 bool Contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
@@ -236,7 +168,8 @@ TEST_F(CliTest, ASessionOnEveryPuzzleClassEndsCleanly) {
     const std::string Source = std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/" + Document;
     const std::string Saved = (Dir / "session.cub").string();
     fs::remove(Saved);
-    const TRun R = Cli({"play", Source, "--seed", "3", "turn", "0", "0", "pi/2", "scramble", "undo", "save", Saved});
+    // One stop of the first layer, whatever its step: a turn between stops is refused.
+    const TRun R = Cli({"play", Source, "--seed", "3", "moves", "A0-", "scramble", "undo", "save", Saved});
     ASSERT_EQ(R.Code, 0) << Document << "\n" << R.Out;
     const std::string Loaded = DigestOfLine(R.Out, "load:");
     const std::string Scrambled = DigestOfLine(R.Out, "scramble:");
@@ -342,7 +275,7 @@ TEST_F(CliTest, StepsMeanTheSameForEveryFileKind) {
     // "Half" is a variable of the definition's script.
     const TRun Own = Cli({"play", File, "turn", "0", "0", "Half"});
     EXPECT_EQ(Own.Code, 1) << File << "\n" << Own.Out;
-    EXPECT_TRUE(Contains(Own.Out, "HALF")) << File << "\n" << Own.Out;
+    EXPECT_TRUE(Contains(Own.Out, "Variable not found: Half in 'Half'")) << File << "\n" << Own.Out;
   }
   if (!HasRender()) return;
   const TRun Picture = Cli({"render", Cub, "-o", (Dir / "s.png").string(), "--size", "32x24", "--steps", "turn 0 0 pi/2"});

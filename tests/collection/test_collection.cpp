@@ -19,6 +19,7 @@
 
 #include <pugixml.hpp>
 
+#include "files/uDocumentLint.h"
 #include "files/uLibrary.h"
 #include "files/uXmlReadWrite.h"
 #include "geometry/uUtils.h"
@@ -262,6 +263,11 @@ TEST_P(ShippedDocument, SaveAndReloadKeepTheState) {
   }
 }
 
+// Lint finds nothing, or the document says in a "lint:" comment why the warning is intended.
+TEST_P(ShippedDocument, PassesLint) {
+  for (const TLintWarning& W : TDocumentLint::Lint(FileName)) ADD_FAILURE() << TDocumentLint::Format(W);
+}
+
 INSTANTIATE_TEST_SUITE_P(Collection, ShippedDocument, ::testing::ValuesIn(ShippedDocuments()),
                          [](const ::testing::TestParamInfo<std::string>& Info) { return CaseName(Info.param); });
 
@@ -295,6 +301,22 @@ std::string Caption(const pugi::xml_node& Menu) {
     if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata)
       Text += (Text.empty() ? "" : " ") + Trim(Child.value());
   return Trim(Text);
+}
+
+// Every shipped include file is read by some shipped document, as lint checks a folder.
+TEST(Collection, EveryIncludeFileIsUsed) {
+  TLibrary::SetProgramDir(DataDir().string() + "/");
+  std::set<std::string> Read;
+  for (const std::string& RelName : ShippedDocuments())
+    for (const std::string& File : TDocumentLint::IncludedFiles((DataDir() / RelName).string())) Read.insert(File);
+  TLibrary::SetProgramDir("");
+  int Includes = 0;
+  for (const auto& Entry : fs::recursive_directory_iterator(DataDir()))
+    if (Entry.path().extension() == ".inc") {
+      ++Includes;
+      EXPECT_TRUE(Read.count(fs::weakly_canonical(Entry.path()).string())) << Entry.path() << " is read by no document";
+    }
+  EXPECT_GT(Includes, 0);
 }
 
 TEST(Collection, MenuSkeletonIsWellFormedWithDistinctTopLevelMenus) {

@@ -116,7 +116,8 @@ TEST_F(ScriptShared, EvaluateNumber) {
     EvaluateNumber("2 +", 0);
     FAIL() << "no error raised";
   } catch (const EScriptError& E) {
-    EXPECT_STREQ(E.what(), "Unknown or invalid operator in expression: : '2 +  '");
+    // The expression as written, not the statement it is evaluated in.
+    EXPECT_STREQ(E.what(), "Unknown or invalid operator in expression in '2 +'");
     EXPECT_EQ(E.Code(), 1);
   }
   EXPECT_THROW(EvaluateNumber("'abc'", 0), EScriptError);
