@@ -111,6 +111,9 @@ bool RunPlayStep(TPuzzle& P, const std::vector<std::string>& Steps, size_t& i) {
   } else if (Word == "scramble") {
     if (!TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, "Scramble")) P.Scramble();
     P.MovesValue = P.UndoCount();
+  } else if (Word == "random-scramble") {
+    Done = RandomScrambleStep(P);
+    P.MovesValue = P.UndoCount();
   } else if (Word == "macro") {
     Done = TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, Need(Steps, i, "NAMES"));
   } else if (Word == "moves") {

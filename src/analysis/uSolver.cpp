@@ -1,0 +1,266 @@
+#include "analysis/uSolver.h"
+
+#include <algorithm>
+#include <random>
+
+#include "analysis/uPositions.h"
+
+namespace {
+
+// The first word limit, and how far it grows while the table still has gaps.
+constexpr size_t kFirstLimit = 24;
+constexpr size_t kLimitStep = 8;
+// Table cells (permutation entries) the breadth-first words and the polishing table may take.
+constexpr size_t kWordCells = 4000000;
+constexpr size_t kShortCells = 12000000;
+// Rounds of products after the table is full, and products per round.
+constexpr int kRounds = 10;
+constexpr size_t kProductsPerRound = 60000;
+// The longest stretch of a solution the polishing looks up.
+constexpr size_t kWindow = 14;
+constexpr size_t kMaxRotations = 1000;
+
+int64_t MoveKey(const TAnalysisMove& M) { return static_cast<int64_t>(M.Turn) * 4096 + M.Amount + 2048; }
+
+// Moves on one axis commute: a word visits them in turn order only.
+bool Canonical(const TPuzzleModel& Model, const TMoveList& Word, const TAnalysisMove& Next) {
+  if (Word.empty()) return true;
+  const TAnalysisMove& Last = Word.back();
+  if (Model.Turns[Last.Turn].AxisNo != Model.Turns[Next.Turn].AxisNo) return true;
+  return Next.Turn > Last.Turn;
+}
+
+}  // namespace
+
+TSolver::TSolver(const TPuzzleModel& Model, const TProgress& Progress) : FModel(Model) {
+  FMoves = AllLayerMoves(FModel);
+  std::vector<TPerm> Generators;
+  for (const TBasicTurn& T : FModel.Turns)
+    if (!T.Rotation) Generators.push_back(T.Perm);
+  for (size_t t = 0; t < FModel.Turns.size(); ++t) {
+    const int32_t Order = FModel.Turns[t].Order;
+    for (int32_t k = -Order / 2; k <= Order / 2; ++k)
+      if (k != 0) FMovePerms[MoveKey({static_cast<int32_t>(t), k})] = MovePerm(FModel, {static_cast<int32_t>(t), k});
+  }
+  FChain = TStabChain(FModel.Degree(), Generators, kChainSeed);
+  for (const TStabChain::TLevel& L : FChain.Levels()) {
+    std::vector<TEntry> Row(L.Orbit.size());
+    Row[0] = {true, IdentityPerm(FModel.Degree()), IdentityPerm(FModel.Degree()), {}};
+    FTable.push_back(std::move(Row));
+  }
+  Fill(Progress);
+  BuildShortWords();
+  BuildRotations();
+}
+
+const TPerm& TSolver::PermOf(const TAnalysisMove& Move) const { return FMovePerms.at(MoveKey(Move)); }
+
+void TSolver::Keep(size_t Level, TMoveList Word, TPerm Perm) {
+  const TStabChain::TLevel& L = FChain.Levels()[Level];
+  TEntry& E = FTable[Level][L.OrbitIndex[Perm[L.Base]]];
+  E.Known = true;
+  E.Inv = Inverse(Perm);
+  E.Perm = std::move(Perm);
+  E.Word = std::move(Word);
+  // The inverse word sends the base point to another orbit point: an entry there too.
+  TEntry& F = FTable[Level][L.OrbitIndex[E.Inv[L.Base]]];
+  if (!F.Known || F.Word.size() > E.Word.size()) F = {true, E.Inv, E.Perm, InvertWord(E.Word)};
+}
+
+void TSolver::Sift(TMoveList Word, TPerm Perm, size_t Start) {
+  const auto& Levels = FChain.Levels();
+  for (size_t j = Start; j < Levels.size(); ++j) {
+    if (IsIdentity(Perm)) return;
+    const TStabChain::TLevel& L = Levels[j];
+    const int32_t k = L.OrbitIndex[Perm[L.Base]];
+    if (k < 0) return;  // not in the group: cannot happen for words of layer moves
+    TEntry& E = FTable[j][k];
+    // A gap takes any word, however long: the limit only stops long words sifting on.
+    if (!E.Known) {
+      Keep(j, std::move(Word), std::move(Perm));
+      return;
+    }
+    if (Word.size() > FLimit) return;
+    if (Word.size() < E.Word.size()) {
+      // The shorter word takes the entry; the longer one sifts on in its place.
+      TMoveList Shorter = Word;
+      TPerm ShorterPerm = Perm;
+      Word = E.Word;
+      Perm = E.Perm;
+      Keep(j, std::move(Shorter), std::move(ShorterPerm));
+    }
+    TMoveList Next = Word;
+    const TMoveList Back = InvertWord(E.Word);
+    Next.insert(Next.end(), Back.begin(), Back.end());
+    Word = ReduceWord(FModel, Next);
+    Perm = Compose(Perm, E.Inv);
+  }
+}
+
+bool TSolver::TableFull() const {
+  for (const auto& Row : FTable)
+    for (const TEntry& E : Row)
+      if (!E.Known) return false;
+  return true;
+}
+
+size_t TSolver::TotalLength() const {
+  size_t Total = 0;
+  for (const auto& Row : FTable)
+    for (const TEntry& E : Row) Total += E.Word.size();
+  return Total;
+}
+
+void TSolver::Fill(const TProgress& Progress) {
+  FLimit = kFirstLimit;
+  // Every short word, breadth first, as far as the cells allow.
+  const size_t MaxWords = std::max<size_t>(1000, kWordCells / std::max<size_t>(1, FModel.Degree()));
+  std::vector<std::pair<TMoveList, TPerm>> Frontier = {{{}, IdentityPerm(FModel.Degree())}};
+  size_t Words = 0;
+  while (!Frontier.empty() && Words < MaxWords) {
+    std::vector<std::pair<TMoveList, TPerm>> Next;
+    for (const auto& [Word, Perm] : Frontier) {
+      for (const TAnalysisMove& M : FMoves) {
+        if (!Canonical(FModel, Word, M) || Words >= MaxWords) continue;
+        TMoveList W = Word;
+        W.push_back(M);
+        TPerm P = Compose(Perm, PermOf(M));
+        Sift(W, P, 0);
+        Next.push_back({std::move(W), std::move(P)});
+        ++Words;
+      }
+    }
+    Frontier = std::move(Next);
+  }
+  // Products of the entries kept, until the table is full and stops getting shorter.
+  std::mt19937 Rng(kChainSeed);
+  size_t Before = TotalLength();
+  for (int FullRounds = 0; FullRounds < kRounds;) {
+    std::vector<std::pair<size_t, size_t>> Known;
+    for (size_t j = 0; j < FTable.size(); ++j)
+      for (size_t k = 1; k < FTable[j].size(); ++k)
+        if (FTable[j][k].Known) Known.push_back({j, k});
+    if (Known.empty()) break;
+    const bool All = Known.size() * Known.size() <= kProductsPerRound;
+    const size_t Count = All ? Known.size() * Known.size() : kProductsPerRound;
+    std::uniform_int_distribution<size_t> Pick(0, Known.size() - 1);
+    for (size_t n = 0; n < Count; ++n) {
+      const auto [j1, k1] = All ? Known[n / Known.size()] : Known[Pick(Rng)];
+      const auto [j2, k2] = All ? Known[n % Known.size()] : Known[Pick(Rng)];
+      const TEntry& A = FTable[j1][k1];
+      const TEntry& B = FTable[j2][k2];
+      TMoveList W = A.Word;
+      W.insert(W.end(), B.Word.begin(), B.Word.end());
+      Sift(ReduceWord(FModel, W), Compose(A.Perm, B.Perm), std::min(j1, j2));
+    }
+    if (!TableFull()) {
+      FLimit += kLimitStep;
+      continue;
+    }
+    ++FullRounds;
+    const size_t After = TotalLength();
+    const bool Slight = After * 100 >= Before * 99;
+    Before = After;
+    if (Slight) break;
+    if (Progress && !Progress()) break;
+  }
+}
+
+void TSolver::BuildShortWords() {
+  const size_t Cap = std::max<size_t>(1000, kShortCells / std::max<size_t>(1, FModel.Degree()));
+  FShortWords[IdentityPerm(FModel.Degree())] = {};
+  std::vector<std::pair<TMoveList, TPerm>> Frontier = {{{}, IdentityPerm(FModel.Degree())}};
+  while (!Frontier.empty() && FShortWords.size() < Cap) {
+    std::vector<std::pair<TMoveList, TPerm>> Next;
+    for (const auto& [Word, Perm] : Frontier)
+      for (const TAnalysisMove& M : FMoves) {
+        if (!Canonical(FModel, Word, M) || FShortWords.size() >= Cap) continue;
+        TMoveList W = Word;
+        W.push_back(M);
+        TPerm P = Compose(Perm, PermOf(M));
+        if (!FShortWords.emplace(P, W).second) continue;
+        Next.push_back({std::move(W), std::move(P)});
+      }
+    if (FShortWords.size() < Cap) ++FShortDepth;
+    Frontier = std::move(Next);
+  }
+}
+
+void TSolver::BuildRotations() {
+  TMoveList RotationMoves;
+  for (size_t t = 0; t < FModel.Turns.size(); ++t) {
+    if (!FModel.Turns[t].Rotation) continue;
+    const int32_t Order = FModel.Turns[t].Order;
+    for (int32_t k = 1; k <= Order / 2; ++k) {
+      RotationMoves.push_back({static_cast<int32_t>(t), k});
+      if (2 * k != Order) RotationMoves.push_back({static_cast<int32_t>(t), -k});
+    }
+  }
+  std::unordered_map<TPerm, size_t, TPermHash> Seen;
+  FRotations.push_back({IdentityPerm(FModel.Degree()), {}});
+  Seen[FRotations[0].Perm] = 0;
+  for (size_t i = 0; i < FRotations.size() && FRotations.size() < kMaxRotations; ++i)
+    for (const TAnalysisMove& M : RotationMoves) {
+      TPerm P = Compose(FRotations[i].Perm, PermOf(M));
+      if (Seen.count(P)) continue;
+      Seen[P] = FRotations.size();
+      TMoveList W = FRotations[i].Word;
+      W.push_back(M);
+      FRotations.push_back({std::move(P), std::move(W)});
+    }
+}
+
+TMoveList TSolver::SolveInGroup(TPerm State) const {
+  TMoveList Moves;
+  const auto& Levels = FChain.Levels();
+  for (size_t j = 0; j < Levels.size(); ++j) {
+    const TEntry& E = FTable[j][Levels[j].OrbitIndex[State[Levels[j].Base]]];
+    State = Compose(State, E.Inv);
+    const TMoveList Back = InvertWord(E.Word);
+    Moves.insert(Moves.end(), Back.begin(), Back.end());
+  }
+  return Moves;
+}
+
+TMoveList TSolver::Polish(TMoveList Moves) const {
+  Moves = ReduceWord(FModel, Moves);
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (size_t i = 0; i < Moves.size() && !Changed; ++i) {
+      TPerm P = IdentityPerm(FModel.Degree());
+      for (size_t Length = 1; Length <= kWindow && i + Length <= Moves.size(); ++Length) {
+        P = Compose(P, PermOf(Moves[i + Length - 1]));
+        const auto It = FShortWords.find(P);
+        if (It == FShortWords.end() || It->second.size() >= Length) continue;
+        TMoveList Out(Moves.begin(), Moves.begin() + static_cast<long>(i));
+        Out.insert(Out.end(), It->second.begin(), It->second.end());
+        Out.insert(Out.end(), Moves.begin() + static_cast<long>(i + Length), Moves.end());
+        Moves = ReduceWord(FModel, Out);
+        Changed = true;
+        break;
+      }
+    }
+  }
+  return Moves;
+}
+
+TMoveList TSolver::Solve(const TPerm& State) const {
+  TMoveList Best;
+  bool Found = false;
+  for (const TRotation& R : FRotations) {
+    const TPerm Turned = Compose(State, R.Perm);
+    if (!FChain.Contains(Turned)) continue;
+    const TMoveList Moves = Polish(SolveInGroup(Turned));
+    if (Found && Moves.size() + R.Word.size() >= Best.size()) continue;
+    Best = R.Word;
+    Best.insert(Best.end(), Moves.begin(), Moves.end());
+    Found = true;
+  }
+  return Best;
+}
+
+double TSolver::MeanEntryLength() const {
+  size_t Entries = 0;
+  for (const auto& Row : FTable) Entries += Row.size();
+  return Entries ? static_cast<double>(TotalLength()) / static_cast<double>(Entries) : 0;
+}
