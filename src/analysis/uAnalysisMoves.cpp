@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "analysis/uPuzzleModel.h"
 #include "notation/uNotation.h"
+#include "notation/uNotationPrinter.h"
 #include "notation/uNotationTurns.h"
 
 namespace {
@@ -100,7 +102,16 @@ TMove ToNotationMove(const TPuzzleModel& Model, const TNotation& Notation, const
 
 TMoveSequence ToNotationSequence(const TPuzzleModel& Model, const TNotation& Notation, const TMoveList& Moves) {
   TMoveSequence Sequence;
-  for (const TAnalysisMove& M : Moves) Sequence.push_back(LeafNode(ToNotationMove(Model, Notation, M)));
+  for (const TAnalysisMove& M : Moves) {
+    TMove Move = ToNotationMove(Model, Notation, M);
+    // A half turn goes either way: the way its name writes without a prime.
+    if (2 * std::abs(M.Amount) == Model.Turns[M.Turn].Order) {
+      TMove Other = Move;
+      Other.Amount = -Move.Amount;
+      if (PrintMove(Notation, Other).size() < PrintMove(Notation, Move).size()) Move = Other;
+    }
+    Sequence.push_back(LeafNode(Move));
+  }
   return Sequence;
 }
 

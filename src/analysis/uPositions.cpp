@@ -61,7 +61,35 @@ struct TLookAlike {
   std::vector<bool> Cell;
 };
 
-TLookAlike FindLookAlikes(const TPuzzleModel& Model, const std::vector<int32_t>& Orbit) {
+// The places the ordered pair (a, b) reaches under the permutations, as a * Degree + b.
+std::set<size_t> PairOrbit(size_t Degree, const std::vector<TPerm>& Perms, int32_t a, int32_t b) {
+  std::set<size_t> Seen = {static_cast<size_t>(a) * Degree + static_cast<size_t>(b)};
+  std::vector<size_t> Queue(Seen.begin(), Seen.end());
+  for (size_t i = 0; i < Queue.size(); ++i)
+    for (const TPerm& P : Perms) {
+      const size_t Next = P[Queue[i] / Degree] * Degree + P[Queue[i] % Degree];
+      if (Seen.insert(Next).second) Queue.push_back(Next);
+    }
+  return Seen;
+}
+
+// Pieces of several stickers that look alike may still never take each other's place with the
+// same colours outward (the two wings of an edge of a big cube are mirror images): whether some
+// element carries A's first two stickers onto B's stickers of their colours.
+bool Interchangeable(const TPuzzleModel& Model, const std::vector<TPerm>& Perms, int32_t A, int32_t B) {
+  const std::vector<int32_t>& PA = Model.Pieces[A];
+  const std::vector<int32_t>& PB = Model.Pieces[B];
+  auto OfColour = [&](TColor C) {
+    return *std::find_if(PB.begin(), PB.end(), [&](int32_t s) { return Model.Colors[s] == C; });
+  };
+  const size_t n = Model.Degree();
+  const std::set<size_t> Orbit = PairOrbit(n, Perms, PA[0], PA[1]);
+  return Orbit.count(static_cast<size_t>(OfColour(Model.Colors[PA[0]])) * n +
+                     static_cast<size_t>(OfColour(Model.Colors[PA[1]]))) > 0;
+}
+
+TLookAlike FindLookAlikes(const TPuzzleModel& Model, const std::vector<TPerm>& Perms) {
+  const std::vector<int32_t> Orbit = OrbitIds(Model.Degree(), Perms);
   TLookAlike L;
   L.Cell.assign(Model.Degree(), false);
   std::map<std::vector<int64_t>, std::vector<int32_t>> BySignature;
@@ -81,11 +109,18 @@ TLookAlike FindLookAlikes(const TPuzzleModel& Model, const std::vector<int32_t>&
   }
   for (const auto& [Signature, Pieces] : BySignature) {
     if (Pieces.size() < 2) continue;
-    L.Any = true;
-    for (int32_t p : Pieces) {
-      if (Model.Pieces[p].size() != 1) L.OneStickerOnly = false;
-      for (int32_t s : Model.Pieces[p]) L.Cell[s] = true;
+    if (Model.Pieces[Pieces[0]].size() == 1) {
+      L.Any = true;
+      for (int32_t p : Pieces) L.Cell[Model.Pieces[p][0]] = true;
+      continue;
     }
+    if (!L.OneStickerOnly) continue;  // repeated colours: counted apart anyway
+    for (size_t i = 0; i < Pieces.size(); ++i)
+      for (size_t j = i + 1; j < Pieces.size(); ++j)
+        if (Interchangeable(Model, Perms, Pieces[i], Pieces[j])) {
+          L.Any = true;
+          L.OneStickerOnly = false;
+        }
   }
   return L;
 }
@@ -176,7 +211,7 @@ TPositionCount CountPositions(const TPuzzleModel& Model) {
   C.GroupOrder = WholeGroupChain(Model).Order();
   C.RotationOrder = RotationChain(Model).Order();
   C.Positions = C.GroupOrder / C.RotationOrder;
-  const TLookAlike L = FindLookAlikes(Model, OrbitIds(Model.Degree(), TurnPerms(Model, false)));
+  const TLookAlike L = FindLookAlikes(Model, TurnPerms(Model, false));
   if (!L.Any && L.OneStickerOnly) return C;
   const mpz_class Keeping = L.OneStickerOnly ? ColourKeepingOrder(Model, L.Cell) : mpz_class(0);
   if (Keeping == 0) {

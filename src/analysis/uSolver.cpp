@@ -10,9 +10,12 @@ namespace {
 // The first word limit, and how far it grows while the table still has gaps.
 constexpr size_t kFirstLimit = 24;
 constexpr size_t kLimitStep = 8;
-// Table cells (permutation entries) the breadth-first words and the polishing table may take.
-constexpr size_t kWordCells = 4000000;
-constexpr size_t kShortCells = 12000000;
+// The breadth-first words sifted first, and the short words kept for polishing: at most so many,
+// and at most so many permutation entries in all.
+constexpr size_t kMaxWords = 20000;
+constexpr size_t kWordCells = 2000000;
+constexpr size_t kMaxShortWords = 60000;
+constexpr size_t kShortCells = 6000000;
 // Rounds of products after the table is full, and products per round.
 constexpr int kRounds = 10;
 constexpr size_t kProductsPerRound = 60000;
@@ -114,7 +117,7 @@ size_t TSolver::TotalLength() const {
 void TSolver::Fill(const TProgress& Progress) {
   FLimit = kFirstLimit;
   // Every short word, breadth first, as far as the cells allow.
-  const size_t MaxWords = std::max<size_t>(1000, kWordCells / std::max<size_t>(1, FModel.Degree()));
+  const size_t MaxWords = std::min(kMaxWords, kWordCells / std::max<size_t>(1, FModel.Degree()));
   std::vector<std::pair<TMoveList, TPerm>> Frontier = {{{}, IdentityPerm(FModel.Degree())}};
   size_t Words = 0;
   while (!Frontier.empty() && Words < MaxWords) {
@@ -167,7 +170,7 @@ void TSolver::Fill(const TProgress& Progress) {
 }
 
 void TSolver::BuildShortWords() {
-  const size_t Cap = std::max<size_t>(1000, kShortCells / std::max<size_t>(1, FModel.Degree()));
+  const size_t Cap = std::min(kMaxShortWords, kShortCells / std::max<size_t>(1, FModel.Degree()));
   FShortWords[IdentityPerm(FModel.Degree())] = {};
   std::vector<std::pair<TMoveList, TPerm>> Frontier = {{{}, IdentityPerm(FModel.Degree())}};
   while (!Frontier.empty() && FShortWords.size() < Cap) {
