@@ -184,6 +184,7 @@ std::optional<std::string> MakeTurn(TBuild& B, int32_t AxisNo, const TLayerFlags
   Turn.Layers = Moving;
   Turn.Angle = Plus->Angle;
   Turn.Rotation = Rotation;
+  Turn.Makeable = !P.FAxes[AxisNo]->IsLayerFixed(Moving);
   Turn.Order = static_cast<int32_t>(PermOrder(Perm));
   Turn.Perm = std::move(Perm);
   B.Model.Turns.push_back(std::move(Turn));

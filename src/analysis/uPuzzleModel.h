@@ -37,6 +37,9 @@ struct TBasicTurn {
   // One stop, counter-clockwise seen from the axis' positive end.
   TReal Angle = 0;
   bool Rotation = false;
+  // Whether the puzzle can make the turn: a rotation about an axis with a fixed layer is one in
+  // the hand only (it still counts in the group: the layers around the fixed one may make it).
+  bool Makeable = true;
   // The permutation of one stop counter-clockwise, and its order.
   TPerm Perm;
   int32_t Order = 1;

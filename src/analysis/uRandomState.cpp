@@ -1,15 +1,21 @@
 #include "analysis/uRandomState.h"
 
-TScramble RandomScramble(const TSolver& Solver, const TStabChain& Whole, std::mt19937& Rng) {
+TPerm RandomPosition(const TStabChain& Whole, std::mt19937& Rng) { return Whole.RandomElement(Rng); }
+
+TMoveList MovesTo(const TSolver& Solver, const TPerm& Position) {
   const TPuzzleModel& Model = Solver.Model();
-  const TMoveList Back = Solver.Solve(Whole.RandomElement(Rng));
-  // The solution may open with a rotation; the scramble leaves it out, which turns the whole
+  // The way back may open with a rotation; the way there leaves it out, which turns the whole
   // position and so reaches the same position.
   TMoveList Layer;
-  for (const TAnalysisMove& M : Back)
+  for (const TAnalysisMove& M : Solver.Solve(Position))
     if (!Model.Turns[M.Turn].Rotation) Layer.push_back(M);
+  return InvertWord(Layer);
+}
+
+TScramble RandomScramble(const TSolver& Solver, const TStabChain& Whole, std::mt19937& Rng) {
   TScramble S;
-  S.Moves = InvertWord(Layer);
-  S.State = WordPerm(Model, S.Moves);
+  S.Drawn = RandomPosition(Whole, Rng);
+  S.Moves = MovesTo(Solver, S.Drawn);
+  S.State = WordPerm(Solver.Model(), S.Moves);
   return S;
 }

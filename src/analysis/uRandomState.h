@@ -10,11 +10,16 @@
 #include "analysis/uSolver.h"
 
 struct TScramble {
-  // The state the moves reach from solved.
+  // The position drawn, the state the moves reach from solved (the position, or the position
+  // turned as a whole), and the moves.
+  TPerm Drawn;
   TPerm State;
   TMoveList Moves;
 };
 
-// Whole is the chain of all basic turns (WholeGroupChain); Rng the program's generator, so that
-// a seed repeats the scrambles.
+// A uniform element of the group of all basic turns. Whole is its chain (WholeGroupChain); Rng
+// the program's generator, so that a seed repeats the scrambles.
+TPerm RandomPosition(const TStabChain& Whole, std::mt19937& Rng);
+// Layer moves that reach Position from solved, up to a whole-puzzle rotation.
+TMoveList MovesTo(const TSolver& Solver, const TPerm& Position);
 TScramble RandomScramble(const TSolver& Solver, const TStabChain& Whole, std::mt19937& Rng);

@@ -190,27 +190,31 @@ void TSolver::BuildShortWords() {
 }
 
 void TSolver::BuildRotations() {
-  TMoveList RotationMoves;
+  TMoveList Makeable, All;
   for (size_t t = 0; t < FModel.Turns.size(); ++t) {
-    if (!FModel.Turns[t].Rotation) continue;
-    const int32_t Order = FModel.Turns[t].Order;
-    for (int32_t k = 1; k <= Order / 2; ++k) {
-      RotationMoves.push_back({static_cast<int32_t>(t), k});
-      if (2 * k != Order) RotationMoves.push_back({static_cast<int32_t>(t), -k});
-    }
+    const TBasicTurn& T = FModel.Turns[t];
+    if (!T.Rotation) continue;
+    for (int32_t k = 1; k <= T.Order / 2; ++k)
+      for (int32_t Sign : {1, -1}) {
+        if (Sign < 0 && 2 * k == T.Order) continue;
+        All.push_back({static_cast<int32_t>(t), Sign * k});
+        if (T.Makeable) Makeable.push_back(All.back());
+      }
   }
   std::unordered_map<TPerm, size_t, TPermHash> Seen;
-  FRotations.push_back({IdentityPerm(FModel.Degree()), {}});
+  FRotations.push_back({IdentityPerm(FModel.Degree()), {}, true});
   Seen[FRotations[0].Perm] = 0;
-  for (size_t i = 0; i < FRotations.size() && FRotations.size() < kMaxRotations; ++i)
-    for (const TAnalysisMove& M : RotationMoves) {
-      TPerm P = Compose(FRotations[i].Perm, PermOf(M));
-      if (Seen.count(P)) continue;
-      Seen[P] = FRotations.size();
-      TMoveList W = FRotations[i].Word;
-      W.push_back(M);
-      FRotations.push_back({std::move(P), std::move(W)});
-    }
+  // Breadth first, the puzzle's own whole turns before the others.
+  for (const TMoveList* Moves : {&Makeable, &All})
+    for (size_t i = 0; i < FRotations.size() && FRotations.size() < kMaxRotations; ++i)
+      for (const TAnalysisMove& M : *Moves) {
+        TPerm P = Compose(FRotations[i].Perm, PermOf(M));
+        if (Seen.count(P)) continue;
+        Seen[P] = FRotations.size();
+        TMoveList W = FRotations[i].Word;
+        W.push_back(M);
+        FRotations.push_back({std::move(P), std::move(W), Moves == &Makeable});
+      }
 }
 
 TMoveList TSolver::SolveInGroup(TPerm State) const {
@@ -249,15 +253,18 @@ TMoveList TSolver::Polish(TMoveList Moves) const {
 
 TMoveList TSolver::Solve(const TPerm& State) const {
   TMoveList Best;
-  bool Found = false;
+  bool Found = false, BestMakeable = false;
   for (const TRotation& R : FRotations) {
+    if (Found && BestMakeable && !R.Makeable) continue;
     const TPerm Turned = Compose(State, R.Perm);
     if (!FChain.Contains(Turned)) continue;
     const TMoveList Moves = Polish(SolveInGroup(Turned));
-    if (Found && Moves.size() + R.Word.size() >= Best.size()) continue;
+    const bool Better = !Found || (R.Makeable && !BestMakeable) || Moves.size() + R.Word.size() < Best.size();
+    if (!Better) continue;
     Best = R.Word;
     Best.insert(Best.end(), Moves.begin(), Moves.end());
     Found = true;
+    BestMakeable = R.Makeable;
   }
   return Best;
 }

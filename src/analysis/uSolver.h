@@ -9,7 +9,8 @@
 // words that do the same.
 // The solved state counts up to a whole-puzzle rotation: a state is first turned by each
 // rotation into the group of the layer turns, and the shortest of the solutions wins (the
-// rotation, if any, opens the solution).
+// rotation, if any, opens the solution). Rotations the puzzle can make win over those it
+// cannot (about an axis with a fixed layer); states the puzzle reaches never need the latter.
 // Building takes from a few milliseconds (2x2x2) to seconds (big cubes); solving is fast, and a
 // solver serves any number of states. Read-only after construction.
 #pragma once
@@ -49,6 +50,7 @@ class TSolver {
   struct TRotation {
     TPerm Perm;
     TMoveList Word;
+    bool Makeable = true;  // by the puzzle's own whole turns
   };
 
   void Fill(const TProgress& Progress);
