@@ -54,10 +54,13 @@ class TSolver {
   };
 
   void Fill(const TProgress& Progress);
+  void FillGaps();
   // Sifts a word and what it does into the table from level Start on.
   void Sift(TMoveList Word, TPerm Perm, size_t Start);
   void Keep(size_t Level, TMoveList Word, TPerm Perm);
   bool TableFull() const;
+  // Whether a level below Level has an orbit point without an entry.
+  bool GapBelow(size_t Level) const;
   TMoveList SolveInGroup(TPerm State) const;
   TMoveList Polish(TMoveList Moves) const;
   const TPerm& PermOf(const TAnalysisMove& Move) const;
@@ -68,10 +71,14 @@ class TSolver {
   TPuzzleModel FModel;
   TStabChain FChain;
   std::vector<std::vector<TEntry>> FTable;
+  // By level: the orbit points without an entry.
+  std::vector<size_t> FGaps;
   TMoveList FMoves;
   // By move: the permutation of each layer move and of each rotation move.
   std::unordered_map<int64_t, TPerm> FMovePerms;
   size_t FLimit = 0;
+  // Whether words past the limit sift on to deeper levels with gaps.
+  bool FDeep = false;
   std::vector<TRotation> FRotations;
   // Every short word by what it does, the shortest kept; for polishing solutions.
   std::unordered_map<TPerm, TMoveList, TPermHash> FShortWords;

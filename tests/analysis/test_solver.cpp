@@ -53,7 +53,9 @@ TEST(Solver, EverySolutionSolvesInTheModelAndOnThePuzzle) {
       const TMoveList Moves = Solver.Solve(State);
       EXPECT_TRUE(IsIdentity(Compose(State, WordPerm(Model, Moves)))) << "state " << k;
       // Players want short solutions: the cube's are held to 200 moves.
-      if (std::string(File) == "Cubes/cube3.xml") EXPECT_LE(LayerMoveCount(Model, Moves), 200u);
+      if (std::string(File) == "Cubes/cube3.xml") {
+        EXPECT_LE(LayerMoveCount(Model, Moves), 200u);
+      }
       // On the puzzle: random turns, the state read back, the solution made turn by turn.
       auto Puzzle = LoadShipped(File);
       for (int i = 0; i < 40; ++i) {
