@@ -24,6 +24,8 @@ constexpr size_t kWindow = 14;
 constexpr size_t kMaxRotations = 1000;
 // The solutions through different rotations polished in full, the shortest first.
 constexpr size_t kPolished = 4;
+// Positions the optimal search may visit before the table's solution is taken instead.
+constexpr uint64_t kOptimalBudget = 3000000;
 // Commutators of words up to this long seed the deep levels, so many of them.
 constexpr size_t kCommutatorWord = 3;
 constexpr size_t kCommutators = 30000;
@@ -57,9 +59,18 @@ TSolver::TSolver(const TPuzzleModel& Model, const TProgress& Progress) : FModel(
     FTable.push_back(std::move(Row));
     FGaps.push_back(L.Orbit.size() - 1);
   }
-  Fill(Progress);
-  BuildShortWords();
-  BuildRotations();
+  FOptimal = TOptimalSolver::Create(FModel, FChain.Order());
+  FProgress = Progress;
+  if (!FOptimal) BuildTable();
+}
+
+void TSolver::BuildTable() const {
+  if (FBuilt) return;
+  FBuilt = true;
+  auto* Self = const_cast<TSolver*>(this);
+  Self->Fill(FProgress);
+  Self->BuildShortWords();
+  Self->BuildRotations();
 }
 
 const TPerm& TSolver::PermOf(const TAnalysisMove& Move) const { return FMovePerms.at(MoveKey(Move)); }
@@ -314,6 +325,9 @@ TMoveList TSolver::Polish(TMoveList Moves) const {
 }
 
 TMoveList TSolver::Solve(const TPerm& State) const {
+  if (FOptimal)
+    if (std::optional<TMoveList> Moves = FOptimal->Solve(State, kOptimalBudget)) return *Moves;
+  BuildTable();
   // Every rotation that brings the state into the group gives a solution; the shortest few are
   // polished, the puzzle's own rotations before the others.
   struct TCandidate {
@@ -347,6 +361,7 @@ TMoveList TSolver::Solve(const TPerm& State) const {
 }
 
 double TSolver::MeanEntryLength() const {
+  BuildTable();
   size_t Entries = 0;
   for (const auto& Row : FTable) Entries += Row.size();
   return Entries ? static_cast<double>(TotalLength()) / static_cast<double>(Entries) : 0;

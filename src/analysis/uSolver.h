@@ -11,6 +11,9 @@
 // rotation into the group of the layer turns, and the shortest of the solutions wins (the
 // rotation, if any, opens the solution). Rotations the puzzle can make win over those it
 // cannot (about an axis with a fixed layer); states the puzzle reaches never need the latter.
+// Small puzzles get the shortest solutions instead, from TOptimalSolver, as long as its search
+// stays within a budget of positions; their table is built only when a search runs out of it,
+// so a solver must not be shared between threads.
 // Building takes from a few milliseconds (2x2x2) to seconds (big cubes); solving is fast, and a
 // solver serves any number of states. Read-only after construction.
 #pragma once
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "analysis/uAnalysisMoves.h"
+#include "analysis/uOptimalSolver.h"
 #include "analysis/uPuzzleModel.h"
 #include "analysis/uSchreierSims.h"
 
@@ -39,6 +43,8 @@ class TSolver {
   TMoveList Solve(const TPerm& State) const;
   // The average length of the table's entries per level, for benchmarks.
   double MeanEntryLength() const;
+  // Whether Solve gives shortest solutions (within its search budget).
+  bool IsOptimal() const { return FOptimal != nullptr; }
 
  private:
   struct TEntry {
@@ -53,6 +59,8 @@ class TSolver {
     bool Makeable = true;  // by the puzzle's own whole turns
   };
 
+  // Builds the table of words on first use.
+  void BuildTable() const;
   void Fill(const TProgress& Progress);
   void FillGaps();
   // Sifts a word and what it does into the table from level Start on.
@@ -83,4 +91,7 @@ class TSolver {
   // Every short word by what it does, the shortest kept; for polishing solutions.
   std::unordered_map<TPerm, TMoveList, TPermHash> FShortWords;
   size_t FShortDepth = 0;
+  std::unique_ptr<TOptimalSolver> FOptimal;
+  TProgress FProgress;
+  mutable bool FBuilt = false;
 };
