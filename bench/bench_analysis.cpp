@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -97,9 +98,10 @@ int RegisterSolves() {
   for (const std::string& Name : Names) {
     auto P = Shipped(Name);
     if (!P || !BuildModel(*P).Model) continue;
-    std::string Label = Name.substr(0, Name.size() - 4);
-    std::replace(Label.begin(), Label.end(), ' ', '_');
-    benchmark::RegisterBenchmark(("BM_Solve/" + Label).c_str(), [Name](benchmark::State& S) { SolveShipped(S, Name); })
+    // One name per document, by its file name, so bench/targets.md can hold each to its own target.
+    std::string Label = fs::path(Name).stem().string();
+    std::replace_if(Label.begin(), Label.end(), [](char C) { return !std::isalnum(static_cast<unsigned char>(C)); }, '_');
+    benchmark::RegisterBenchmark(("BM_Solve_" + Label).c_str(), [Name](benchmark::State& S) { SolveShipped(S, Name); })
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <unordered_set>
 
 #include "files/uLibrary.h"
 #include "geometry/uMatrix.h"

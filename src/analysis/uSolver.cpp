@@ -256,7 +256,6 @@ void TSolver::BuildShortWords() {
         if (!FShortWords.emplace(P, W).second) continue;
         Next.push_back({std::move(W), std::move(P)});
       }
-    if (FShortWords.size() < Cap) ++FShortDepth;
     Frontier = std::move(Next);
   }
 }

@@ -90,7 +90,6 @@ class TSolver {
   std::vector<TRotation> FRotations;
   // Every short word by what it does, the shortest kept; for polishing solutions.
   std::unordered_map<TPerm, TMoveList, TPermHash> FShortWords;
-  size_t FShortDepth = 0;
   std::unique_ptr<TOptimalSolver> FOptimal;
   TProgress FProgress;
   mutable bool FBuilt = false;
