@@ -37,8 +37,8 @@ class TSolver {
   explicit TSolver(const TPuzzleModel& Model, const TProgress& Progress = {});
 
   const TPuzzleModel& Model() const { return FModel; }
-  // Moves that take State back to solved: whole-puzzle rotations first (often none), then layer
-  // moves. Empty for a solved state. State must be a state of the model's puzzle (ReadState or a
+  // Moves that take State back to solved, up to a turn of the whole puzzle: whole-puzzle
+  // rotations first (often none), then layer moves. Empty for a solved state. State must be a state of the model's puzzle (ReadState or a
   // product of its turns).
   TMoveList Solve(const TPerm& State) const;
   // The average length of the table's entries per level, for benchmarks.

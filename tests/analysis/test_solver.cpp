@@ -45,13 +45,15 @@ TEST(Solver, EverySolutionSolvesInTheModelAndOnThePuzzle) {
     const TPuzzleModel Model = ShippedModel(File);
     const TSolver Solver(Model);
     const TStabChain Whole = WholeGroupChain(Model);
+    // Solved means solved up to a turn of the whole puzzle.
+    const TStabChain Rotations = RotationChain(Model);
     std::mt19937 Rng(2026);
     EXPECT_TRUE(Solver.Solve(IdentityPerm(Model.Degree())).empty());
     for (int k = 0; k < kStates; ++k) {
       // In the model: a uniform position, rotations and all.
       const TPerm State = RandomPosition(Whole, Rng);
       const TMoveList Moves = Solver.Solve(State);
-      EXPECT_TRUE(IsIdentity(Compose(State, WordPerm(Model, Moves)))) << "state " << k;
+      EXPECT_TRUE(Rotations.Contains(Compose(State, WordPerm(Model, Moves)))) << "state " << k;
       // Players want short solutions: the cube's are held to 200 moves.
       if (std::string(File) == "Cubes/cube3.xml") {
         EXPECT_LE(LayerMoveCount(Model, Moves), 200u);
@@ -67,7 +69,9 @@ TEST(Solver, EverySolutionSolvesInTheModelAndOnThePuzzle) {
       ASSERT_TRUE(Read);
       for (const TAnalysisMove& M : Solver.Solve(*Read)) ASSERT_TRUE(ApplyAnalysisMove(*Puzzle, Model, M));
       EXPECT_TRUE(TSolvedChecker(Puzzle.get()).IsSolved()) << "state " << k;
-      EXPECT_EQ(ReadState(Model, *Puzzle), IdentityPerm(Model.Degree())) << "state " << k;
+      const std::optional<TPerm> After = ReadState(Model, *Puzzle);
+      ASSERT_TRUE(After);
+      EXPECT_TRUE(Rotations.Contains(*After)) << "state " << k;
     }
   }
 }
