@@ -9,6 +9,7 @@ PACKAGES=(
   libpugixml-dev
   libgif-dev
   libsqlite3-dev
+  libgmp-dev
   libegl-dev libegl1-mesa-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   python3

@@ -86,6 +86,19 @@ bool RunPlayStep(TPuzzle& Puzzle, const std::vector<std::string>& Steps, size_t&
 // path that is no folder is taken as it is when Extension is ".xml".
 void CollectFiles(const std::string& Path, const std::string& Extension, std::vector<std::string>& Files);
 
+// What info tells of a puzzle's permutation model.
+struct TModelSummary {
+  bool HasModel = false;
+  std::string Reason;     // without a model: why
+  std::string Positions;  // decimal
+  bool LookAlikeApart = false;
+  size_t BasicTurns = 0;  // each turn one stop either way
+};
+TModelSummary SummarizeModel(const TPuzzle& Puzzle);
+// The random-scramble play step: a random-state scramble of the puzzle's model made on it.
+// Raises when the puzzle has no model.
+bool RandomScrambleStep(TPuzzle& Puzzle);
+
 // Subcommands: each takes its own arguments and returns the exit code.
 int RunInfo(TArgs Args, std::ostream& Out);
 int RunCheck(TArgs Args, std::ostream& Out);
@@ -97,6 +110,8 @@ int RunLibrary(TArgs Args, std::ostream& Out);
 int RunSolves(TArgs Args, std::ostream& Out);
 int RunLint(TArgs Args, std::ostream& Out);
 int RunNew(TArgs Args, std::ostream& Out);
+int RunScramble(TArgs Args, std::ostream& Out);
+int RunSolve(TArgs Args, std::ostream& Out);
 #ifdef QUORVEX_HAVE_RENDER
 int RunRender(TArgs Args, std::ostream& Out);
 #endif

@@ -88,6 +88,7 @@ int RunInfo(TArgs Args, std::ostream& Out) {
   const bool Solved = IsSolved(*Puzzle);
   const std::string Rule = CheckSolvedProcKeyword(P.CheckSolvedProc());
   const TNotation Notation = NotationOf(P, LoadPuzzle);
+  const TModelSummary Model = SummarizeModel(P);
   if (Json) {
     Out << "{\"name\":" << JsonString(P.Header.Name) << ",\"class\":" << JsonString(P.ClassName())
         << ",\"file\":" << JsonString(P.Header.FileName) << ",\"parts\":" << P.FParts.size()
@@ -106,7 +107,14 @@ int RunInfo(TArgs Args, std::ostream& Out) {
     for (size_t i = 0; i < P.Macros.size(); ++i) Out << (i ? "," : "") << JsonString(P.Macros[i]->Name);
     Out << "],\"rule\":" << JsonString(Rule) << ",\"solved\":" << (Solved ? "true" : "false")
         << ",\"undo\":" << P.UndoStack.size() << ",\"redo\":" << P.RedoStack.size()
-        << ",\"marks\":" << P.Marks().size() << ",\"log\":" << JsonStringList(Log) << "}\n";
+        << ",\"marks\":" << P.Marks().size() << ",\"log\":" << JsonStringList(Log) << ",\"model\":";
+    if (Model.HasModel)
+      Out << "{\"positions\":" << JsonString(Model.Positions)
+          << ",\"lookAlikeApart\":" << (Model.LookAlikeApart ? "true" : "false")
+          << ",\"basicTurns\":" << Model.BasicTurns << "}";
+    else
+      Out << "{\"reason\":" << JsonString(Model.Reason) << "}";
+    Out << "}\n";
     return kOk;
   }
   Out << "Name:          " << P.Header.Name << "\n"
@@ -127,6 +135,12 @@ int RunInfo(TArgs Args, std::ostream& Out) {
       << "Solved:        " << (Solved ? "yes" : "no") << "\n"
       << "Undo/redo:     " << P.UndoStack.size() << "/" << P.RedoStack.size() << ", marks " << P.Marks().size()
       << "\n";
+  if (Model.HasModel)
+    Out << "Positions:     " << Model.Positions << (Model.LookAlikeApart ? " (pieces that look alike counted apart)" : "")
+        << "\n"
+        << "Basic turns:   " << Model.BasicTurns << "\n";
+  else
+    Out << "Positions:     no permutation model: " << Model.Reason << "\n";
   return kOk;
 }
 

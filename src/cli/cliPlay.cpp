@@ -133,6 +133,9 @@ bool RunPlayStep(TPuzzle& P, const std::vector<std::string>& Steps, size_t& i) {
   } else if (Word == "scramble") {
     if (!TXmlReadWrite::PuzzleExecMacroFromXmlFile(P, P.Header.FileName, "Scramble")) P.Scramble();
     P.MovesValue = P.UndoCount();
+  } else if (Word == "random-scramble") {
+    Done = RandomScrambleStep(P);
+    P.MovesValue = P.UndoCount();
   } else if (Word == "macro") {
     const std::string& Names = Need(Steps, i, "NAMES");
     // A name without a macro is a mistake to report, not a refusal of the puzzle.

@@ -22,8 +22,9 @@ const std::map<std::string, TCommand>& Commands() {
       {"info", {cli::RunInfo, "info FILE [--json]",
                 "Loads a definition (.xml) or saved state (.cub) by its class and prints its name, class, file,\n"
                 "parts, coloured faces, axes with their layers, turning angles and move names, macros, the solved rule,\n"
-                "whether it is solved, and the undo, redo and mark counts. Each axis also shows its direction and the\n"
-                "distances of its cutting planes. The load's own log lines and warnings go to standard error\n"
+                "whether it is solved, the undo, redo and mark counts, and the permutation model: the number of\n"
+                "positions and of basic turns, or why the puzzle has no model. Each axis also shows its direction and\n"
+                "the distances of its cutting planes. The load's own log lines and warnings go to standard error\n"
                 "(with --json also into \"log\"), and a document that builds no parts is warned about."}},
       {"check", {cli::RunCheck, "check PATH... [--json]",
                  "Loads every .xml under the paths (recursively); prints one line per file, ok or the error.\n"
@@ -42,6 +43,8 @@ const std::map<std::string, TCommand>& Commands() {
                 "  undo [N], redo [N]         N from 0 to 2147483647\n"
                 "  mark, undo-to-mark\n"
                 "  scramble                   the definition's \"Scramble\" macro, else the puzzle's own\n"
+                "  random-scramble            a position drawn at random from all positions, reached by moves\n"
+                "                             (puzzles with a permutation model only; see info)\n"
                 "  macro \"NAMES\"              named macros of the definition file; a name without a macro is\n"
                 "                             an error (exit 1)\n"
                 "  moves \"SEQUENCE\"           moves in the puzzle's notation, e.g. \"R U R' U'\" or \"(A0+ 2A1-')3\"\n"
@@ -59,6 +62,14 @@ const std::map<std::string, TCommand>& Commands() {
                "Writes a commented starting document: KIND cube (N layers, 2 to 12, default 3), prism (N sides,\n"
                "3 to 12, default 6), dodecahedron, tetrahedron or octahedron, each cut into turning layers with a\n"
                "Scramble macro. An existing FILE is kept unless --force."}},
+      {"scramble", {cli::RunScramble, "scramble FILE [--count N] [--seed N] [--json]",
+                    "Prints N (default 1) random-state scrambles of a puzzle with a permutation model, one a line:\n"
+                    "move sequences in the puzzle's notation that reach a position drawn at random from all its\n"
+                    "positions. --seed N (0 to 4294967295) repeats them."}},
+      {"solve", {cli::RunSolve, "solve FILE [STEP...] [--seed N] [--json]",
+                 "Loads FILE, runs the play steps (see play --help) and prints a move sequence that takes the\n"
+                 "puzzle back to solved (up to a whole-puzzle rotation), its length in moves, the time the\n"
+                 "solving took and the time the solver took to build. Puzzles with a permutation model only."}},
       {"convert", {cli::RunConvert, "convert IN OUT", "Converts between .xml and .cub by extension."}},
       {"script", {cli::RunScriptCommand, "script [--file F | TEXT] [--json]",
                   "Runs a script on the shared interpreter (constants defined) and prints the variables sorted\n"

@@ -22,13 +22,14 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"files", {"files", "model", "script", "geometry"}},
     {"puzzles", {"puzzles", "files", "model", "script", "geometry"}},
     {"notation", {"notation", "files", "model", "geometry"}},
+    {"analysis", {"analysis", "notation", "puzzles", "files", "model", "geometry"}},
     {"records", {"records", "notation", "files", "model", "geometry"}},
     {"render", {"render", "records", "notation", "puzzles", "files", "model", "script", "geometry"}},
-    {"ui", {"ui", "render", "records", "notation", "puzzles", "files", "model", "script", "geometry"}},
-    {"app", {"app", "ui", "render", "records", "notation", "puzzles", "files", "model", "script", "geometry"}},
-    {"cli", {"cli", "render", "records", "notation", "puzzles", "files", "model", "script", "geometry"}},
+    {"ui", {"ui", "render", "records", "analysis", "notation", "puzzles", "files", "model", "script", "geometry"}},
+    {"app", {"app", "ui", "render", "records", "analysis", "notation", "puzzles", "files", "model", "script", "geometry"}},
+    {"cli", {"cli", "render", "records", "analysis", "notation", "puzzles", "files", "model", "script", "geometry"}},
 };
-const std::set<std::string> kCore = {"geometry", "script", "model", "files", "puzzles", "notation", "records"};
+const std::set<std::string> kCore = {"geometry", "script", "model", "files", "puzzles", "notation", "analysis", "records"};
 // The texture modules stand on geometry alone, so the model that owns textures may use them.
 const std::set<std::string> kTextureModules = {"files/uTexture.h", "files/uVectorImage.h"};
 

@@ -552,3 +552,60 @@ TEST_F(CliTest, SolvesErrors) {
   EXPECT_FALSE(fs::exists(Db)) << "listing and exporting never create a database";
   EXPECT_FALSE(fs::exists(Dir / "x.csv"));
 }
+
+namespace {
+
+std::string Shipped(const std::string& RelName) { return std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/" + RelName; }
+
+// The text after "Solution: " up to the end of its line.
+std::string SolutionOf(const std::string& Out) {
+  const size_t At = Out.find("Solution: ");
+  if (At == std::string::npos) return "";
+  return Out.substr(At + 10, Out.find('\n', At) - At - 10);
+}
+
+}  // namespace
+
+TEST_F(CliTest, InfoTellsThePositionsOrWhyThereIsNoModel) {
+  const TRun Cube = Cli({"info", Shipped("Cubes/cube2.xml")});
+  ASSERT_EQ(Cube.Code, 0) << Cube.Out;
+  EXPECT_TRUE(Contains(Cube.Out, "Positions:     3674160\nBasic turns:   18\n")) << Cube.Out;
+  const TRun Json = Cli({"info", Shipped("Cubes/cube2.xml"), "--json"});
+  EXPECT_TRUE(Contains(Json.Out, "\"model\":{\"positions\":\"3674160\",\"lookAlikeApart\":false,\"basicTurns\":18}"))
+      << Json.Out;
+  const TRun Magnet = Cli({"info", Shipped("Special/magnet2.xml")});
+  ASSERT_EQ(Magnet.Code, 0) << Magnet.Out;
+  EXPECT_TRUE(Contains(Magnet.Out,
+                       "Positions:     no permutation model: its class TMagnet makes turns depend on the puzzle's state\n"))
+      << Magnet.Out;
+}
+
+TEST_F(CliTest, ScrambleAndSolveGoBothWays) {
+  // The small cube: its solver is built in moments even in a test build.
+  const std::string Cube = Shipped("Cubes/cube2.xml");
+  const TRun A = Cli({"scramble", Cube, "--count", "2", "--seed", "5"});
+  ASSERT_EQ(A.Code, 0) << A.Out;
+  EXPECT_EQ(std::count(A.Out.begin(), A.Out.end(), '\n'), 2) << A.Out;
+  EXPECT_EQ(Cli({"scramble", Cube, "--seed", "5", "--count", "2"}).Out, A.Out);
+  EXPECT_NE(Cli({"scramble", Cube, "--count", "2", "--seed", "6"}).Out, A.Out);
+  const std::string First = A.Out.substr(0, A.Out.find('\n'));
+  // The scramble unsolves; the printed solution, played after it, solves.
+  const TRun Solve = Cli({"solve", Cube, "moves", First});
+  ASSERT_EQ(Solve.Code, 0) << Solve.Out;
+  EXPECT_TRUE(Contains(Solve.Out, "Length:   ")) << Solve.Out;
+  const TRun Played = Cli({"play", Cube, "moves", First, "moves", SolutionOf(Solve.Out)});
+  ASSERT_EQ(Played.Code, 0) << Played.Out;
+  EXPECT_TRUE(Contains(Played.Out, "moves " + First + ": unsolved")) << Played.Out;
+  EXPECT_TRUE(Contains(Played.Out, "moves " + SolutionOf(Solve.Out) + ": solved")) << Played.Out;
+  // A random-state scramble as a play step, then solved from there; JSON too.
+  const TRun Json = Cli({"solve", Shipped("Other shapes/pyraminx.xml"), "random-scramble", "--seed", "3", "--json"});
+  ASSERT_EQ(Json.Code, 0) << Json.Out;
+  EXPECT_TRUE(Contains(Json.Out, "{\"moves\":\"")) << Json.Out;
+  EXPECT_TRUE(Contains(Json.Out, "\"solveMs\":")) << Json.Out;
+  // No model, no scramble: the file and the reason are named.
+  const TRun Refused = Cli({"scramble", Shipped("Shape mods/bandaged.xml")});
+  EXPECT_EQ(Refused.Code, 1);
+  EXPECT_TRUE(Contains(Refused.Out, "bandaged.xml: no permutation model: part 24 reaches across layers 1-2 of axis 0"))
+      << Refused.Out;
+  EXPECT_EQ(Cli({"scramble", Cube, "--count", "x"}).Code, 2);
+}

@@ -1,0 +1,96 @@
+// TSolver: a way back to solved from any state of a puzzle with a model, for every such puzzle.
+// It is a stabiliser chain of the group of the layer turns whose transversal elements are kept
+// as short words of moves (Minkwitz's method): words are sifted through the chain, and at each
+// level a word that reaches an orbit point more briefly than the one kept replaces it, the longer
+// one sifting on. The table is filled from all short words, then from products of the entries
+// kept, until every entry is known and a few rounds no longer shorten it. A state sifts through
+// the table level by level, the inverse words of its transversal entries making the solution;
+// the solution is then shortened by cancelling moves and by replacing stretches of it by shorter
+// words that do the same.
+// The solved state counts up to a whole-puzzle rotation: a state is first turned by each
+// rotation into the group of the layer turns, and the shortest of the solutions wins (the
+// rotation, if any, opens the solution). Rotations the puzzle can make win over those it
+// cannot (about an axis with a fixed layer); states the puzzle reaches never need the latter.
+// Small puzzles get the shortest solutions instead, from TOptimalSolver, as long as its search
+// stays within a budget of positions; their table is built only when a search runs out of it,
+// so a solver must not be shared between threads.
+// Building takes from a few milliseconds (2x2x2) to seconds (big cubes); solving is fast, and a
+// solver serves any number of states. Read-only after construction.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/uAnalysisMoves.h"
+#include "analysis/uOptimalSolver.h"
+#include "analysis/uPuzzleModel.h"
+#include "analysis/uSchreierSims.h"
+
+class TSolver {
+ public:
+  // Called now and then while the table is filled; returning false stops the filling (the
+  // solver still solves, with longer solutions).
+  using TProgress = std::function<bool()>;
+
+  explicit TSolver(const TPuzzleModel& Model, const TProgress& Progress = {});
+
+  const TPuzzleModel& Model() const { return FModel; }
+  // Moves that take State back to solved, up to a turn of the whole puzzle: whole-puzzle
+  // rotations first (often none), then layer moves. Empty for a solved state. State must be a state of the model's puzzle (ReadState or a
+  // product of its turns).
+  TMoveList Solve(const TPerm& State) const;
+  // The average length of the table's entries per level, for benchmarks.
+  double MeanEntryLength() const;
+  // Whether Solve gives shortest solutions (within its search budget).
+  bool IsOptimal() const { return FOptimal != nullptr; }
+
+ private:
+  struct TEntry {
+    bool Known = false;
+    TPerm Perm;
+    TPerm Inv;
+    TMoveList Word;
+  };
+  struct TRotation {
+    TPerm Perm;
+    TMoveList Word;
+    bool Makeable = true;  // by the puzzle's own whole turns
+  };
+
+  // Builds the table of words on first use.
+  void BuildTable() const;
+  void Fill(const TProgress& Progress);
+  void FillGaps();
+  // Sifts a word and what it does into the table from level Start on.
+  void Sift(TMoveList Word, TPerm Perm, size_t Start);
+  void Keep(size_t Level, TMoveList Word, TPerm Perm);
+  bool TableFull() const;
+  // Whether a level below Level has an orbit point without an entry.
+  bool GapBelow(size_t Level) const;
+  TMoveList SolveInGroup(TPerm State) const;
+  TMoveList Polish(TMoveList Moves) const;
+  const TPerm& PermOf(const TAnalysisMove& Move) const;
+  size_t TotalLength() const;
+  void BuildShortWords();
+  void BuildRotations();
+
+  TPuzzleModel FModel;
+  TStabChain FChain;
+  std::vector<std::vector<TEntry>> FTable;
+  // By level: the orbit points without an entry.
+  std::vector<size_t> FGaps;
+  TMoveList FMoves;
+  // By move: the permutation of each layer move and of each rotation move.
+  std::unordered_map<int64_t, TPerm> FMovePerms;
+  size_t FLimit = 0;
+  // Whether words past the limit sift on to deeper levels with gaps.
+  bool FDeep = false;
+  std::vector<TRotation> FRotations;
+  // Every short word by what it does, the shortest kept; for polishing solutions.
+  std::unordered_map<TPerm, TMoveList, TPermHash> FShortWords;
+  std::unique_ptr<TOptimalSolver> FOptimal;
+  TProgress FProgress;
+  mutable bool FBuilt = false;
+};
