@@ -16,6 +16,10 @@
 
 class TPart {
  public:
+  // Vertices within this distance of a plane do not count for HalfPlane; points this far
+  // outside still count as contained.
+  static constexpr TReal kTolerance = 2e-4L;
+
   TPart() = default;
   TPart(const TPart&) = delete;
   TPart& operator=(const TPart&) = delete;
