@@ -61,7 +61,10 @@ class TPart {
   void SetVisible(bool Visible) { FVisible = Visible; }
 
  private:
+  friend class TPuzzleBase;  // marks the parts a turn moved
   std::vector<TVector> FVertices;
+  // The puzzle's move count when TPuzzleBase::TransParts last moved the part.
+  uint64_t FMovedStamp = 0;
   std::vector<std::unique_ptr<TFace>> FFaces;
   bool FVisible = true;
 };
