@@ -3,8 +3,9 @@
 // from a mouse move during a layer drag to the repainted frame, and the resident memory.
 #pragma once
 
-class QApplication;
-class QStringList;
+#include <QStringList>
 
-// Prints both figures to standard output; returns the process exit code.
+class QApplication;
+
+// Prints the figures to standard output; returns the process exit code.
 int RunBench(QApplication& App, const QStringList& Documents);
