@@ -18,6 +18,7 @@ struct TSwitches {
   bool ReportMemoryLeaks = false;
   bool HideLogo = false;
   bool Bench = false;
+  QStringList BenchDocuments;  // the arguments after --bench
 };
 
 TSwitches ReadSwitches(int argc, char** argv) {
@@ -26,6 +27,7 @@ TSwitches ReadSwitches(int argc, char** argv) {
     const QString A = QString::fromLocal8Bit(argv[i]);
     if (A.compare("-ReportMemoryLeaks", Qt::CaseInsensitive) == 0) S.ReportMemoryLeaks = true;
     if (A.compare("-HideLogo", Qt::CaseInsensitive) == 0) S.HideLogo = true;
+    if (S.Bench) S.BenchDocuments << A;
     if (A == "--bench") S.Bench = true;
   }
   return S;
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
   // Lets the desktop match the window to its menu entry and icon.
   App.setDesktopFileName("org.quorvex.Quorvex");
   RegisterPuzzleClasses();
-  if (Switches.Bench) return RunBench(App);
+  if (Switches.Bench) return RunBench(App, Switches.BenchDocuments);
   const size_t HeapAtStart = HeapInUse();
   int Result = 0;
   {

@@ -1,10 +1,14 @@
 #include "app/uBench.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "files/uLibrary.h"
@@ -40,22 +44,26 @@ double Median(std::vector<double> V) {
   return V.empty() ? 0 : V[V.size() / 2];
 }
 
-}  // namespace
+// Resident memory of the process in MB (VmRSS), 0 where /proc does not tell.
+double ResidentMegabytes() {
+  std::ifstream Status("/proc/self/status");
+  for (std::string Line; std::getline(Status, Line);)
+    if (Line.rfind("VmRSS:", 0) == 0) return std::stod(Line.substr(6)) / 1024;
+  return 0;
+}
 
-int RunBench(QApplication& App) {
-  QElapsedTimer Clock;
-  Clock.start();
-  TMainForm Form(QStringList{"-HideLogo"});
-  Form.showNormal();
-  Form.resize(1076, 615);
-  while (Form.PaintCount() == 0 && Clock.elapsed() < 30000) App.processEvents();
-  std::printf("start-up to first painted frame: %lld ms\n", static_cast<long long>(Clock.elapsed()));
-
-  if (!Form.LoadPuzzleFromFile(QString::fromStdString(TLibrary::ProgramDir()) + "Puzzles/Cubes/cube7.xml")) {
-    std::printf("cube7.xml not found beside the program\n");
+// Loads File into the window, then drags a layer near the centre kDragMoves times; prints the
+// load time, the drag figures and the resident memory after the load and after the drag.
+int BenchDocument(QApplication& App, TMainForm& Form, const QString& File) {
+  QElapsedTimer Load;
+  Load.start();
+  if (!Form.LoadPuzzleFromFile(File)) {
+    std::printf("%s does not load\n", qPrintable(File));
     return 1;
   }
   App.processEvents();
+  const double LoadMs = Load.nsecsElapsed() / 1e6;
+  const double LoadedMb = ResidentMegabytes();
   const QPoint At = StickerNearCentre(Form);
   if (At.x() < 0) {
     std::printf("no sticker in view\n");
@@ -73,7 +81,28 @@ int RunBench(QApplication& App) {
     Times.push_back(Move.nsecsElapsed() / 1e6);
   }
   SendMouse(View, QEvent::MouseButtonRelease, At + QPoint(10, 0), Qt::LeftButton, Qt::NoButton);
-  std::printf("drag move to repainted frame, 7x7x7 (%zu parts): median %.2f ms, worst %.2f ms\n",
-              Form.CurrentPuzzle->FParts.size(), Median(Times), *std::max_element(Times.begin(), Times.end()));
+  const QString Name = QFileInfo(File).fileName();
+  std::printf("%s (%zu parts): load and first frame %.0f ms; drag move to repainted frame: median %.2f ms, "
+              "worst %.2f ms; resident %.0f MB after the load, %.0f MB after the drag\n",
+              qPrintable(Name), Form.CurrentPuzzle->FParts.size(), LoadMs, Median(Times),
+              *std::max_element(Times.begin(), Times.end()), LoadedMb, ResidentMegabytes());
+  return 0;
+}
+
+}  // namespace
+
+int RunBench(QApplication& App, const QStringList& Documents) {
+  QElapsedTimer Clock;
+  Clock.start();
+  TMainForm Form(QStringList{"-HideLogo"});
+  Form.showNormal();
+  Form.resize(1076, 615);
+  while (Form.PaintCount() == 0 && Clock.elapsed() < 30000) App.processEvents();
+  std::printf("start-up to first painted frame: %lld ms\n", static_cast<long long>(Clock.elapsed()));
+
+  QStringList Files{QString::fromStdString(TLibrary::ProgramDir()) + "Puzzles/Cubes/cube7.xml"};
+  Files += Documents;
+  for (const QString& File : Files)
+    if (const int Result = BenchDocument(App, Form, File); Result != 0) return Result;
   return 0;
 }

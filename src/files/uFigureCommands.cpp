@@ -11,6 +11,7 @@
 #include "geometry/uErrors.h"
 #include "geometry/uMatrix.h"
 #include "geometry/uUtils.h"
+#include "model/uPartSplitter.h"
 #include "model/uPuzzle.h"
 #include "model/uPuzzleUtils.h"
 #include "model/uSelection.h"
@@ -209,10 +210,11 @@ void CheckPartCount(const TPuzzle& Puzzle) {
 // Runs one split or cut of the visible parts by Plane, charged to the statement budget about as
 // much as it costs next to a script statement: testing a part against the plane an eighth of a
 // statement, cutting a part the plane crosses a hundred.
+constexpr uint64_t kPartsPerStatement = 8;
+constexpr uint64_t kStatementsPerCutPart = 100;
+
 template <class TCut>
 void ChargedCut(TPuzzle& Puzzle, const TPlane& Plane, const TCut& Cut) {
-  constexpr uint64_t kPartsPerStatement = 8;
-  constexpr uint64_t kStatementsPerCutPart = 100;
   uint64_t Crossed = 0;
   for (const auto& Part : Puzzle.FParts)
     if (Part->Visible() && Part->HalfPlane(Plane) == hopIntersect) ++Crossed;
@@ -221,16 +223,51 @@ void ChargedCut(TPuzzle& Puzzle, const TPlane& Plane, const TCut& Cut) {
   CheckPartCount(Puzzle);
 }
 
+// What the charges of ChargedCut for each of Planes add up to, split by split, given the parts
+// each one crosses; false when the budget or the part bound would stop the run on the way.
+bool FitsTheLimits(size_t Parts, const std::vector<uint64_t>& Crossed, uint64_t& Statements) {
+  const TScript& Script = SharedScript();
+  Statements = 0;
+  for (const uint64_t c : Crossed) {
+    Statements += Parts / kPartsPerStatement + 1 + c * kStatementsPerCutPart;
+    Parts += c;
+    if (Parts > TFigureCommands::MaxParts) return false;
+  }
+  return Script.StatementLimit() == 0 || Statements <= Script.StatementsLeft();
+}
+
+// Splits the visible parts by Planes one after the other, with the results, the charges and the
+// part checks of a ChargedCut per plane. All planes are split at once (TPartSplitter) under a
+// bound that stops it as soon as the budget or the part bound is certain to be exceeded; a run
+// that would fail on the way is done again plane by plane, so that it fails at the same plane,
+// with the same message and the same parts, as before.
+void ChargedSplits(TPuzzle& Puzzle, const std::vector<TSplitPlane>& Planes) {
+  const TScript& Script = SharedScript();
+  const uint64_t Start = Puzzle.FParts.size();
+  // Every plane charges at least the part count of the start; every crossing adds a part.
+  const uint64_t Fixed = Planes.size() * (Start / kPartsPerStatement + 1);
+  const bool Budgeted = Script.StatementLimit() != 0;
+  const uint64_t Left = Script.StatementsLeft();
+  TPartSplitter Splitter(Planes);
+  const bool Done = Splitter.Run(Puzzle, [&](uint64_t Crossings) {
+    if (Start + Crossings > TFigureCommands::MaxParts) return false;
+    return !Budgeted || (Fixed <= Left && Crossings <= (Left - Fixed) / kStatementsPerCutPart);
+  });
+  uint64_t Statements = 0;
+  if (!Done || !FitsTheLimits(Start, Splitter.Crossed(), Statements)) {
+    for (const TSplitPlane& S : Planes)
+      ChargedCut(Puzzle, S.Plane, [&] {
+        TPuzzleUtils::SplitByPlane(Puzzle, S.Plane, S.Color1, S.Color2, S.Edges1, S.Edges2);
+      });
+    return;
+  }
+  TFigureCommands::Charge(Statements);
+  Splitter.Commit(Puzzle);
+}
+
 void RunSplitByAxes(TFigureContext& Context, const pugi::xml_node&) {
-  // TPuzzleUtils::SplitByAxes plane by plane, so that the cost and the part count are checked
-  // after each plane instead of once at the end.
-  TPuzzle& Puzzle = Context.Puzzle;
-  for (const auto& Axis : Puzzle.FAxes)
-    for (int l = 0; l + 1 < static_cast<int>(Axis->Layers.size()); ++l) {
-      const TPlane Plane = Axis->GetLayerPlaneTo(l);
-      ChargedCut(Puzzle, Plane, [&] { TPuzzleUtils::SplitByPlane(Puzzle, Plane, -1, -1, 0, 0); });
-    }
-  PartsReplaced(Puzzle);
+  ChargedSplits(Context.Puzzle, TPuzzleUtils::AxesSplitPlanes(Context.Puzzle));
+  PartsReplaced(Context.Puzzle);
 }
 
 void RunSplit(TFigureContext& Context, const pugi::xml_node& Node) {
@@ -246,8 +283,7 @@ void RunSplit(TFigureContext& Context, const pugi::xml_node& Node) {
   const TColor Color2 = XmlGetColor(Node, "Color2", -1);
   const int32_t Edges1 = XmlGetInt(Node, "InvisibleEdges1", 0);
   const int32_t Edges2 = XmlGetInt(Node, "InvisibleEdges2", 0);
-  TPuzzle& Puzzle = Context.Puzzle;
-  ChargedCut(Puzzle, Plane, [&] { TPuzzleUtils::SplitByPlane(Puzzle, Plane, Color1, Color2, Edges1, Edges2); });
+  ChargedSplits(Context.Puzzle, {{Plane, Color1, Color2, Edges1, Edges2}});
   PartsReplaced(Context.Puzzle);
 }
 

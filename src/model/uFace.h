@@ -63,6 +63,8 @@ class TFace {
   // Replaces the ring by Ring as it is: no repeat is skipped, no point looked up. The indices
   // must be valid positions in this face's vertex list.
   void SetVertices(const std::vector<TVertex>& Ring);
+  // Room for Count corners, so that a ring built corner by corner is allocated once.
+  void ReserveVertices(size_t Count) { FVertices.reserve(Count); }
   // Removes corner i (not cyclic); the cached normal corner becomes stale.
   void DeleteVertex(int i);
 

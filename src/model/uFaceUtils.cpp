@@ -159,6 +159,7 @@ bool TFaceUtils::CutFace(const TFace& Face, const TPlane& Plane, bool CutEdgesIn
     // A sliver that collapsed under clean-up would be a face without area or normal.
     if (S.Outline.size() < 3) continue;
     auto Piece = std::make_unique<TFace>(PartVertices);
+    Piece->ReserveVertices(S.Outline.size());
     Piece->Color = Face.Color;
     for (const TOutlineCorner& C : S.Outline) Piece->AddVector(C.Point, C.SegmentVisible);
     Faces.push_back(std::move(Piece));

@@ -9,7 +9,7 @@ namespace {
 
 // The tolerance of the part-level tests: wider than a vertex's IsNear so that a point on the
 // surface of a part, rounded after a few turns, still counts as in it.
-constexpr TReal kPartTolerance = 2e-4L;
+constexpr TReal kPartTolerance = TPart::kTolerance;
 
 // Distance from P to the segment A-B.
 TReal SegmentDistance(const TVector& P, const TVector& A, const TVector& B) {

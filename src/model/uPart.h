@@ -16,6 +16,10 @@
 
 class TPart {
  public:
+  // Vertices within this distance of a plane do not count for HalfPlane; points this far
+  // outside still count as contained.
+  static constexpr TReal kTolerance = 2e-4L;
+
   TPart() = default;
   TPart(const TPart&) = delete;
   TPart& operator=(const TPart&) = delete;
@@ -57,7 +61,10 @@ class TPart {
   void SetVisible(bool Visible) { FVisible = Visible; }
 
  private:
+  friend class TPuzzleBase;  // marks the parts a turn moved
   std::vector<TVector> FVertices;
+  // The puzzle's move count when TPuzzleBase::TransParts last moved the part.
+  uint64_t FMovedStamp = 0;
   std::vector<std::unique_ptr<TFace>> FFaces;
   bool FVisible = true;
 };

@@ -62,6 +62,7 @@ int FindEdgeEndingAt(const TPlaneEdges& Edges, const TVector& P) {
 void AddCaps(TPart& T, TPlaneEdges& Edges, TColor SliceColor, int32_t InvisibleEdges) {
   while (Edges.Count() >= 3) {
     auto Cap = std::make_unique<TFace>(&T.Vertices());
+    Cap->ReserveVertices(Edges.Count());
     Cap->Color = SliceColor;
     const TVector First = Edges.End[0];
     TVector Current = Edges.Start[0];
@@ -86,6 +87,10 @@ bool TPartUtils::CutPart(const TPart& Part, const TPlane& Plane, std::vector<std
                          TColor SliceColor, int32_t InvisibleEdges) {
   NewParts.push_back(std::make_unique<TPart>());
   TPart& T = *NewParts.back();
+  // A piece has about as many corners and faces as the part (a cap more): one allocation each
+  // instead of a doubling series, for the tens of thousands of pieces of a big puzzle.
+  T.Vertices().reserve(Part.Vertices().size());
+  T.Faces().reserve(Part.Faces().size() + 1);
   for (const auto& F : Part.Faces()) {
     switch (F->HalfPlane(Plane)) {
       case hopOutside:

@@ -72,11 +72,8 @@ void TPuzzleBase::Trans(const T4x4Matrix& M) {
 }
 
 void TPuzzleBase::TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Parts) {
-  FMovedParts.insert(FMovedParts.end(), Parts.begin(), Parts.end());
-  if (FMovedParts.size() > 2 * FParts.size() + 64) {
-    std::sort(FMovedParts.begin(), FMovedParts.end());
-    FMovedParts.erase(std::unique(FMovedParts.begin(), FMovedParts.end()), FMovedParts.end());
-  }
+  for (TPart* Part : Parts) Part->FMovedStamp = FMoveStamp;
+  FMovedParts = FMovedParts || !Parts.empty();
   if (!KeepsW(M)) {
     for (TPart* Part : Parts) Part->Trans(M);
     return;
@@ -98,23 +95,23 @@ void TPuzzleBase::PositionsInvalidate() {
   ResizeValidity();
   std::fill(FAxesValid.begin(), FAxesValid.end(), false);
   FStaleEntries.clear();
-  FMovedParts.clear();
+  ++FMoveStamp;
+  FMovedParts = false;
   FMovedAxes = false;
 }
 
 void TPuzzleBase::PositionsInvalidateMoved() {
   if (FMovedAxes) return PositionsInvalidate();
-  if (FMovedParts.empty()) return;
+  if (!FMovedParts) return;
   ResizeValidity();
   FStaleEntries.resize(FAxes.size());
-  std::sort(FMovedParts.begin(), FMovedParts.end());
   std::vector<int32_t> Moved;
   for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo)
-    if (std::binary_search(FMovedParts.begin(), FMovedParts.end(), FParts[PartNo].get()))
-      Moved.push_back(static_cast<int32_t>(PartNo));
+    if (FParts[PartNo]->FMovedStamp == FMoveStamp) Moved.push_back(static_cast<int32_t>(PartNo));
   for (size_t AxisNo = 0; AxisNo < FAxes.size(); ++AxisNo)
     if (FAxesValid[AxisNo]) FStaleEntries[AxisNo].insert(FStaleEntries[AxisNo].end(), Moved.begin(), Moved.end());
-  FMovedParts.clear();
+  ++FMoveStamp;
+  FMovedParts = false;
 }
 
 void TPuzzleBase::CalcPartPositions() {
@@ -149,8 +146,15 @@ void TPuzzleBase::EnsureAxisRow(int AxisNo) const {
   if (static_cast<size_t>(AxisNo) >= FStaleEntries.size() || FStaleEntries[AxisNo].empty()) return;
   auto& Row = FPartPositions[AxisNo];
   const TAxisFrame Frame(*FAxes[AxisNo]);
-  for (int32_t PartNo : FStaleEntries[AxisNo]) Row[PartNo] = CalcPartPosition(Frame, *FParts[PartNo]);
+  bool SpanningChanged = false;
+  for (int32_t PartNo : FStaleEntries[AxisNo]) {
+    const bool Spanned = Row[PartNo].iFrom < Row[PartNo].iTo;
+    Row[PartNo] = CalcPartPosition(Frame, *FParts[PartNo]);
+    SpanningChanged = SpanningChanged || Spanned != (Row[PartNo].iFrom < Row[PartNo].iTo);
+  }
   FStaleEntries[AxisNo].clear();
+  // A turn seldom changes which parts span a cut: the list is rebuilt only when it did.
+  if (!SpanningChanged) return;
   auto& Spanning = FSpanningParts[AxisNo];
   Spanning.clear();
   for (size_t PartNo = 0; PartNo < Row.size(); ++PartNo)

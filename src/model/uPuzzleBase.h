@@ -89,8 +89,10 @@ class TPuzzleBase {
   mutable std::vector<bool> FAxesValid;
   // [axis]: part numbers whose entries in an otherwise current row are stale.
   mutable std::vector<std::vector<int32_t>> FStaleEntries;
-  // What TransParts and TransAxes moved since the table was last invalidated.
-  // May hold repeats (a drag moves the same parts every step); they are removed when it grows.
-  std::vector<const TPart*> FMovedParts;
+  // What TransParts and TransAxes moved since the table was last invalidated: the parts carry
+  // the current stamp, which every invalidation advances. Marking the parts themselves keeps
+  // PositionsInvalidateMoved a single pass over the part list, however often a drag moved them.
+  uint64_t FMoveStamp = 1;
+  bool FMovedParts = false;
   bool FMovedAxes = false;
 };

@@ -2,21 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <memory>
 
+#include "model/uPartSplitter.h"
 #include "model/uPartUtils.h"
 
 namespace {
 
 using TPartList = std::vector<std::unique_ptr<TPart>>;
-
-// Replaces the part at Position by Pieces, in their order.
-void ReplacePart(TPartList& Parts, int Position, TPartList&& Pieces) {
-  Parts.erase(Parts.begin() + Position);
-  Parts.insert(Parts.begin() + Position, std::make_move_iterator(Pieces.begin()),
-               std::make_move_iterator(Pieces.end()));
-}
 
 int IndexOfPart(const TPartList& Parts, const TPart* Part) {
   for (size_t i = 0; i < Parts.size(); ++i)
@@ -125,28 +118,28 @@ bool ShareEdgeOpposite(const TFace& A, const TFace& B) {
 
 // --- Construction ---
 
-// Both walks below go from the last part to the first, so replacing a part by its pieces or
-// removing it never moves a part still to be visited.
-
 void TPuzzleUtils::CutByPlane(TPuzzleBase& Puzzle, const TPlane& Plane, TColor Color, int32_t InvisibleEdges) {
-  TPartList& Parts = Puzzle.FParts;
-  for (int i = static_cast<int>(Parts.size()) - 1; i >= 0; --i) {
-    const TPart& Part = *Parts[i];
-    if (!Part.Visible()) continue;
-    switch (Part.HalfPlane(Plane)) {
-      case hopIntersect: {
-        TPartList Pieces;
-        if (TPartUtils::CutPart(Part, Plane, Pieces, Color, InvisibleEdges)) ReplacePart(Parts, i, std::move(Pieces));
+  // One pass that builds the new list: replacing parts in place would move the rest each time.
+  TPartList Kept;
+  Kept.reserve(Puzzle.FParts.size());
+  for (auto& Part : Puzzle.FParts) {
+    if (!Part->Visible()) {
+      Kept.push_back(std::move(Part));
+      continue;
+    }
+    switch (Part->HalfPlane(Plane)) {
+      case hopIntersect:
+        TPartUtils::CutPart(*Part, Plane, Kept, Color, InvisibleEdges);
         break;
-      }
       case hopInside:
-        Parts.erase(Parts.begin() + i);
         break;
       case hopOutside:
       case hopInPlane:
+        Kept.push_back(std::move(Part));
         break;
     }
   }
+  Puzzle.FParts = std::move(Kept);
   Puzzle.PositionsInvalidate();
 }
 
@@ -154,24 +147,23 @@ void TPuzzleUtils::CutByPlane(TPuzzleBase& Puzzle, const TPlane& Plane, TColor C
 // keep their textures.
 void TPuzzleUtils::SplitByPlane(TPuzzleBase& Puzzle, const TPlane& Plane, TColor Color1, TColor Color2,
                                 int32_t InvisibleEdges1, int32_t InvisibleEdges2) {
-  TPlane Opposite = Plane;
-  Opposite.TurnRound();
-  TPartList& Parts = Puzzle.FParts;
-  for (int i = static_cast<int>(Parts.size()) - 1; i >= 0; --i) {
-    const TPart& Part = *Parts[i];
-    if (!Part.Visible() || Part.HalfPlane(Plane) != hopIntersect) continue;
-    TPartList Pieces;
-    TPartUtils::CutPart(Part, Opposite, Pieces, Color2, InvisibleEdges2);
-    TPartUtils::CutPart(Part, Plane, Pieces, Color1, InvisibleEdges1);
-    ReplacePart(Parts, i, std::move(Pieces));
-  }
-  Puzzle.PositionsInvalidate();
+  const TSplitPlane Split{Plane, Color1, Color2, InvisibleEdges1, InvisibleEdges2};
+  TPartSplitter Splitter({&Split, 1});
+  Splitter.Run(Puzzle);
+  Splitter.Commit(Puzzle);
+}
+
+std::vector<TSplitPlane> TPuzzleUtils::AxesSplitPlanes(const TPuzzleBase& Puzzle) {
+  std::vector<TSplitPlane> Planes;
+  for (const auto& Axis : Puzzle.FAxes)
+    for (int l = 0; l + 1 < static_cast<int>(Axis->Layers.size()); ++l) Planes.push_back({Axis->GetLayerPlaneTo(l)});
+  return Planes;
 }
 
 void TPuzzleUtils::SplitByAxes(TPuzzleBase& Puzzle) {
-  for (const auto& Axis : Puzzle.FAxes)
-    for (int l = 0; l + 1 < static_cast<int>(Axis->Layers.size()); ++l)
-      SplitByPlane(Puzzle, Axis->GetLayerPlaneTo(l), -1, -1, 0, 0);
+  TPartSplitter Splitter(AxesSplitPlanes(Puzzle));
+  Splitter.Run(Puzzle);
+  Splitter.Commit(Puzzle);
 }
 
 bool TPuzzleUtils::CombineParts(TPuzzleBase& Puzzle, const TPart* Part1, const TPart* Part2) {
@@ -190,8 +182,9 @@ bool TPuzzleUtils::CombineParts(TPuzzleBase& Puzzle, const TPart* Part1, const T
 
 void TPuzzleUtils::RemoveGrayParts(TPuzzleBase& Puzzle) {
   TPartList& Parts = Puzzle.FParts;
-  for (int i = static_cast<int>(Parts.size()) - 1; i >= 0; --i)
-    if (Parts[i]->Visible() && !HasColoredFace(*Parts[i])) Parts.erase(Parts.begin() + i);
+  Parts.erase(std::remove_if(Parts.begin(), Parts.end(),
+                             [](const auto& Part) { return Part->Visible() && !HasColoredFace(*Part); }),
+              Parts.end());
   Puzzle.PositionsInvalidate();
 }
 

@@ -10,6 +10,7 @@
 
 #include "geometry/uPlane.h"
 #include "geometry/uUtils.h"
+#include "model/uPartSplitter.h"
 #include "model/uPuzzleBase.h"
 
 class TPuzzleUtils {
@@ -28,6 +29,8 @@ class TPuzzleUtils {
                            int32_t InvisibleEdges1, int32_t InvisibleEdges2);
   // Splits along every cutting plane of every axis; the new faces are uncoloured.
   static void SplitByAxes(TPuzzleBase& Puzzle);
+  // The planes SplitByAxes splits by, in its order: axis by axis, each from its first layer on.
+  static std::vector<TSplitPlane> AxesSplitPlanes(const TPuzzleBase& Puzzle);
   // Glues two parts of the puzzle into one, which takes Part1's place. False, with the puzzle
   // unchanged, when they do not touch along a pair of uncoloured faces, when they are the same
   // part or when either is not a part of this puzzle.

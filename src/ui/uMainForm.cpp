@@ -2,6 +2,8 @@
 // status texts, mouse handling, commands and captures have their own files.
 #include "ui/uMainForm.h"
 
+#include <malloc.h>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -442,6 +444,10 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
   }
   ClearPuzzle();
   CurrentPuzzle = std::move(Loaded);
+  // A big puzzle is cut from many more pieces than it keeps (a cube document cuts its inner
+  // cubies too), and the old puzzle is gone: hand the freed pages back, or the window stays as
+  // large as the load's peak for as long as it runs.
+  malloc_trim(0);
   FStandIn = false;
   AttachPuzzle();
   FViewSinceLoad = TMatrix::SingleMatrix();

@@ -1,0 +1,158 @@
+// Big puzzles: loads of cube documents generated from the shipped 7x7x7 with N changed (N = 3,
+// 7, 20, 40), the default scramble of the generated 3x3x3, 7x7x7 and 20x20x20, and a drag frame
+// of the 20x20x20 and the 40x40x40 in each engine at the window's size (1076x615): the turning
+// layer moved by a few degrees, the engine told as the window tells it, the frame painted.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "files/uLibrary.h"
+#include "geometry/uMatrix.h"
+#include "geometry/uUtils.h"
+#include "model/uPuzzle.h"
+#include "puzzles/uPuzzleClasses.h"
+#include "render/uBspGraphics.h"
+#include "render/uOpenGlGraphics.h"
+#include "render/uZBufferGraphics.h"
+#include "support/CubeDocuments.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1076;
+constexpr int kHeight = 615;
+
+// The generated documents live in one folder per process, removed at exit.
+class TCubeFolder {
+ public:
+  TCubeFolder() : FPath(fs::temp_directory_path() / ("quorvex_bench_cubes_" + std::to_string(::getpid()))) {}
+  ~TCubeFolder() {
+    std::error_code Ec;
+    fs::remove_all(FPath, Ec);
+  }
+  const std::string& Document(int N) {
+    auto It = FFiles.find(N);
+    if (It == FFiles.end()) It = FFiles.emplace(N, WriteCubeDocument(QUORVEX_SOURCE_DIR, FPath.string(), N)).first;
+    return It->second;
+  }
+
+ private:
+  fs::path FPath;
+  std::map<int, std::string> FFiles;
+};
+
+TCubeFolder& Cubes() {
+  static TCubeFolder Folder;
+  return Folder;
+}
+
+std::unique_ptr<TPuzzle> LoadCube(int N) {
+  RegisterPuzzleClasses();
+  return TLibrary::LoadPuzzleOfItsClass(Cubes().Document(N));
+}
+
+void LoadCubeDocument(benchmark::State& State, int N) {
+  const std::string& File = Cubes().Document(N);
+  RegisterPuzzleClasses();
+  for (auto _ : State) {
+    std::unique_ptr<TPuzzle> Puzzle = TLibrary::LoadPuzzleOfItsClass(File);
+    benchmark::DoNotOptimize(Puzzle->FParts.size());
+  }
+}
+
+void BM_LoadCube3(benchmark::State& State) { LoadCubeDocument(State, 3); }
+void BM_LoadCube7(benchmark::State& State) { LoadCubeDocument(State, 7); }
+void BM_LoadCube20(benchmark::State& State) { LoadCubeDocument(State, 20); }
+void BM_LoadCube40(benchmark::State& State) { LoadCubeDocument(State, 40); }
+
+void ScrambleCubeDocument(benchmark::State& State, int N) {
+  TUtils::SetRandomSeed(1);
+  std::unique_ptr<TPuzzle> Puzzle = LoadCube(N);
+  for (auto _ : State) {
+    Puzzle->Scramble();
+    State.PauseTiming();
+    Puzzle->ClearState();
+    State.ResumeTiming();
+  }
+}
+
+void BM_ScrambleCube3(benchmark::State& State) { ScrambleCubeDocument(State, 3); }
+void BM_ScrambleCube7(benchmark::State& State) { ScrambleCubeDocument(State, 7); }
+void BM_ScrambleCube20(benchmark::State& State) { ScrambleCubeDocument(State, 20); }
+
+// A loaded cube seen as the program shows it, in engine E at the window's size.
+template <class TEngine>
+struct TDragScene {
+  explicit TDragScene(int N) : Puzzle(LoadCube(N)), Image(kWidth, kHeight, QImage::Format_RGB32) {
+    for (const auto& [Axis, Degrees] : {std::pair{TVector(0, 0, 1), -30.0L}, std::pair{TVector(1, 0, 0), 20.0L}})
+      Puzzle->Trans(TMatrix::GetRotateMatrix(Axis, Degrees * kPi / 180));
+    const TReal R = std::sqrt(3.0L) / 2;
+    Engine.d = 3 * R;
+    Engine.Zoom = 0.4L * kHeight / R * (Engine.d - R) / Engine.d;
+    Engine.Resize(kWidth, kHeight);
+    Engine.SetBitmap(&Image);
+    Engine.SetPuzzle(Puzzle.get());
+    Engine.OnAfterPuzzleLoad();
+    Puzzle->OnTransLayers = [this](const T4x4Matrix& M, int, const TLayerFlags& Layers) {
+      Engine.TransLayers(M, Layers);
+    };
+  }
+  std::unique_ptr<TPuzzle> Puzzle;
+  QImage Image;
+  TEngine Engine;
+};
+
+// One drag step: the outer layer of axis 0 turned a degree back or forth, then the frame.
+template <class TEngine>
+void DragFrame(benchmark::State& State, int N) {
+  TDragScene<TEngine> S(N);
+  TLayerFlags Layers(S.Puzzle->FAxes[0]->Layers.size(), false);
+  Layers.back() = true;
+  S.Engine.OnBeforePuzzleTurn(0);
+  S.Engine.PaintScene(S.Puzzle.get());
+  if constexpr (std::is_same_v<TEngine, TOpenGlGraphics>) {
+    if (!S.Engine.DrewWithOpenGl()) {
+      State.SkipWithError("no off-screen OpenGL context");
+      return;
+    }
+  }
+  int Step = 0;
+  for (auto _ : State) {
+    const TReal Angle = (Step++ % 2 ? -1 : 1) * kPi / 180;
+    S.Puzzle->TransLayers(S.Puzzle->FAxes[0]->GetRotateMatrix(Angle), 0, Layers);
+    S.Engine.PaintScene(S.Puzzle.get());
+    benchmark::DoNotOptimize(S.Image.constBits());
+  }
+}
+
+void BM_DragFrame20x20x20(benchmark::State& State) { DragFrame<TBspGraphics>(State, 20); }
+void BM_DragFrame40x40x40(benchmark::State& State) { DragFrame<TBspGraphics>(State, 40); }
+void BM_ZBufferDragFrame20x20x20(benchmark::State& State) { DragFrame<TZBufferGraphics>(State, 20); }
+void BM_ZBufferDragFrame40x40x40(benchmark::State& State) { DragFrame<TZBufferGraphics>(State, 40); }
+void BM_OpenGlDragFrame20x20x20(benchmark::State& State) { DragFrame<TOpenGlGraphics>(State, 20); }
+void BM_OpenGlDragFrame40x40x40(benchmark::State& State) { DragFrame<TOpenGlGraphics>(State, 40); }
+
+}  // namespace
+
+BENCHMARK(BM_LoadCube3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCube7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCube20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCube40)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScrambleCube3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrambleCube7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrambleCube20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrame20x20x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrame40x40x40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZBufferDragFrame20x20x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZBufferDragFrame40x40x40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGlDragFrame20x20x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGlDragFrame40x40x40)->Unit(benchmark::kMillisecond);
