@@ -18,6 +18,7 @@ endif()
 install(TARGETS ${QUORVEX_PROGRAMS} DESTINATION .)
 install(DIRECTORY data/ DESTINATION .)
 install(FILES docs/puzzle-format.md DESTINATION docs)
+install(DIRECTORY docs/images DESTINATION docs)
 
 # --- The system layout ---
 set(QUORVEX_APP_ID org.quorvex.Quorvex)
@@ -84,7 +85,8 @@ ${QUORVEX_LICENSE_BODY}
 ")
 install(FILES ${QUORVEX_PACKAGING_DIR}/copyright README.md DESTINATION ${QUORVEX_DOC_DIR} ${QUORVEX_SYSTEM})
 # README links docs/NAME.md: the same relative place keeps the links working.
-install(DIRECTORY docs/ DESTINATION ${QUORVEX_DOC_DIR}/docs ${QUORVEX_SYSTEM} FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY docs/ DESTINATION ${QUORVEX_DOC_DIR}/docs ${QUORVEX_SYSTEM} FILES_MATCHING PATTERN "*.md"
+        PATTERN "*.png")
 
 # --- The Debian package: cpack -G DEB in the build tree ---
 set(CPACK_PACKAGE_NAME quorvex)
