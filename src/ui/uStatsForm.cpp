@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
@@ -82,11 +81,18 @@ void TTimesPlot::paintEvent(QPaintEvent*) {
   Painter.drawText(QRect(0, Bottom - 8, Left - 4, 14), Qt::AlignRight, QString::fromStdString(FormatTime(FLow)));
   Painter.setClipRect(Left, Top - 2, Columns + 1, Bottom - Top + 4);
 
-  // One line per series; past two points per pixel column only each column's low and high.
+  // One line per series; past two points per pixel column only each column's low and high. Lines
+  // are polylines with a pen of one device pixel: a wide or antialiased pen makes Qt stroke the
+  // whole outline of a dense zigzag, which costs seconds for 100,000 solves.
+  const bool Dense = N > static_cast<size_t>(2 * Columns);
   auto Series = [&](const QColor& Color, auto Value) {
-    QPainterPath Path;
-    bool Open = false;
-    const bool Dense = N > static_cast<size_t>(2 * Columns);
+    Painter.setPen(QPen(Color, Dense ? 0 : 1.5));
+    Painter.setRenderHint(QPainter::Antialiasing, !Dense);
+    QPolygonF Line;
+    auto Flush = [&] {
+      if (Line.size() > 1) Painter.drawPolyline(Line);
+      Line.clear();
+    };
     size_t i = 0;
     while (i < N) {
       size_t End = i + 1;
@@ -102,22 +108,16 @@ void TTimesPlot::paintEvent(QPaintEvent*) {
         High = High ? std::max(*High, *V) : *V;
       }
       if (!Low) {
-        Open = false;
+        Flush();
       } else {
         const double x = Dense ? Left + static_cast<double>(i) * Columns / N : X(i);
-        if (Open)
-          Path.lineTo(x, Y(*High));
-        else
-          Path.moveTo(x, Y(*High));
-        if (*Low != *High) Path.lineTo(x, Y(*Low));
-        Open = true;
+        Line << QPointF(x, Y(*High));
+        if (*Low != *High) Line << QPointF(x, Y(*Low));
       }
       i = End;
     }
-    Painter.setPen(QPen(Color, 1.5));
-    Painter.drawPath(Path);
+    Flush();
   };
-  Painter.setRenderHint(QPainter::Antialiasing);
   Series(palette().color(QPalette::Mid), [](const TPlotPoint& P) { return std::optional<TResultMs>(P.Result); });
   Series(QColor(0, 120, 215), [](const TPlotPoint& P) { return P.Ao5; });
   Series(QColor(220, 90, 20), [](const TPlotPoint& P) { return P.Ao12; });
