@@ -227,7 +227,15 @@ TStatsForm::TStatsForm(TSolveStore& Store, const QString& Puzzle, QWidget* Paren
       Item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       FFigures->setItem(r, c, Item);
     }
-  FFigures->setFixedWidth(FFigures->verticalHeader()->sizeHint().width() + 2 * 80 + 2 * FFigures->frameWidth() + 2);
+  // Every figure in sight: the table takes the size of all its rows and columns, never scrolls.
+  FFigures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FFigures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FFigures->horizontalHeader()->setDefaultSectionSize(80);
+  for (int c = 0; c < 2; ++c) FFigures->setColumnWidth(c, 80);
+  FFigures->setFixedSize(FFigures->verticalHeader()->sizeHint().width() + 2 * 80 + 2 * FFigures->frameWidth() + 4,
+                         FFigures->horizontalHeader()->sizeHint().height() +
+                             FFigures->rowCount() * FFigures->verticalHeader()->defaultSectionSize() +
+                             2 * FFigures->frameWidth() + 4);
   UpperRow->addWidget(FFigures);
   FPlot = new TTimesPlot(Upper);
   UpperRow->addWidget(FPlot, 1);
@@ -248,6 +256,7 @@ TStatsForm::TStatsForm(TSolveStore& Store, const QString& Puzzle, QWidget* Paren
   Split->addWidget(Upper);
   Split->addWidget(FSolvesView);
   Split->setStretchFactor(1, 1);
+  Split->setCollapsible(0, false);
   Column->addWidget(Split, 1);
 
   FStoreNote = new QLabel(this);
