@@ -26,6 +26,8 @@ constexpr size_t kMaxRotations = 1000;
 constexpr size_t kPolished = 4;
 // Positions the optimal search may visit before the table's solution is taken instead.
 constexpr uint64_t kOptimalBudget = 3000000;
+// A state this many moves (or fewer) before a short word is solved by search, not by the table.
+constexpr size_t kNearFront = 2;
 // Commutators of words up to this long seed the deep levels, so many of them.
 constexpr size_t kCommutatorWord = 3;
 constexpr size_t kCommutators = 30000;
@@ -323,10 +325,48 @@ TMoveList TSolver::Polish(TMoveList Moves) const {
   return Moves;
 }
 
+std::optional<TMoveList> TSolver::SolveNear(const TPerm& State) const {
+  // Words of up to kNearFront moves from the state, each followed by a kept short word: a meet in
+  // the middle that finds the shortest way back of every state that close, through any rotation.
+  std::vector<std::pair<TMoveList, TPerm>> Front = {{{}, IdentityPerm(FModel.Degree())}};
+  for (size_t From = 0, Depth = 0; Depth < kNearFront; ++Depth) {
+    const size_t To = Front.size();
+    for (size_t i = From; i < To; ++i)
+      for (const TAnalysisMove& M : FMoves) {
+        if (!Canonical(FModel, Front[i].first, M)) continue;
+        TMoveList W = Front[i].first;
+        W.push_back(M);
+        TPerm P = Compose(Front[i].second, PermOf(M));
+        Front.push_back({std::move(W), std::move(P)});
+      }
+    From = To;
+  }
+  std::optional<TMoveList> Best;
+  bool BestMakeable = false;
+  for (const TRotation& R : FRotations) {
+    if (Best && BestMakeable && !R.Makeable) continue;
+    const TPerm Turned = Compose(State, R.Perm);
+    for (const auto& [Word, Perm] : Front) {
+      const auto It = FShortWords.find(Inverse(Compose(Turned, Perm)));
+      if (It == FShortWords.end()) continue;
+      TMoveList Moves = Word;
+      Moves.insert(Moves.end(), It->second.begin(), It->second.end());
+      Moves = ReduceWord(FModel, Moves);
+      const size_t Length = R.Word.size() + Moves.size();
+      if (Best && !(R.Makeable && !BestMakeable) && Length >= Best->size()) continue;
+      Best = R.Word;
+      Best->insert(Best->end(), Moves.begin(), Moves.end());
+      BestMakeable = R.Makeable;
+    }
+  }
+  return Best;
+}
+
 TMoveList TSolver::Solve(const TPerm& State) const {
   if (FOptimal)
     if (std::optional<TMoveList> Moves = FOptimal->Solve(State, kOptimalBudget)) return *Moves;
   BuildTable();
+  if (std::optional<TMoveList> Moves = SolveNear(State)) return *Moves;
   // Every rotation that brings the state into the group gives a solution; the shortest few are
   // polished, the puzzle's own rotations before the others.
   struct TCandidate {

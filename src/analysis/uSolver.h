@@ -6,7 +6,8 @@
 // kept, until every entry is known and a few rounds no longer shorten it. A state sifts through
 // the table level by level, the inverse words of its transversal entries making the solution;
 // the solution is then shortened by cancelling moves and by replacing stretches of it by shorter
-// words that do the same.
+// words that do the same. A state a few moves from solved is solved by search instead: words of
+// two moves from it meet the kept short words, which finds its shortest way back.
 // The solved state counts up to a whole-puzzle rotation: a state is first turned by each
 // rotation into the group of the layer turns, and the shortest of the solutions wins (the
 // rotation, if any, opens the solution). Rotations the puzzle can make win over those it
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -70,6 +72,8 @@ class TSolver {
   // Whether a level below Level has an orbit point without an entry.
   bool GapBelow(size_t Level) const;
   TMoveList SolveInGroup(TPerm State) const;
+  // The shortest way back of a state a few moves from solved; nullopt for the others.
+  std::optional<TMoveList> SolveNear(const TPerm& State) const;
   TMoveList Polish(TMoveList Moves) const;
   const TPerm& PermOf(const TAnalysisMove& Move) const;
   size_t TotalLength() const;

@@ -63,6 +63,7 @@ void TSolveTimer::Finish(int64_t StopAt, TPenalty Penalty) {
   Solve.Scramble = FScramble;
   Solve.TimeMs = FStopAt - FStartAt;
   Solve.Penalty = Penalty;
+  Solve.Assisted = FAssisted;
   for (TTimedMove M : FMoves) {
     if (M.Kind != TMoveKind::Rotation) ++Solve.MoveCount;
     M.AtMs -= FStartAt;
@@ -72,8 +73,14 @@ void TSolveTimer::Finish(int64_t StopAt, TPenalty Penalty) {
   FMoves.clear();
 }
 
+void TSolveTimer::MarkAssisted() {
+  if (FState == TTimerState::Scrambled || FState == TTimerState::Inspecting || FState == TTimerState::Running)
+    FAssisted = true;
+}
+
 void TSolveTimer::Cancel() {
   FState = TTimerState::Idle;
+  FAssisted = false;
   FScramble.clear();
   FMoves.clear();
   FPenalty = TPenalty::None;

@@ -57,6 +57,10 @@ class TSolveTimer {
   // its inspection: the solve ends now as a DNF, to be taken with TakeFinished, never dropped.
   // False when no solve was going on.
   bool GiveUp();
+  // The program showed or made moves of the way back (a hint, a solve for the player): the solve
+  // of this scramble, if it is finished, is recorded as assisted. No effect outside a solve.
+  void MarkAssisted();
+  bool Assisted() const { return FAssisted; }
   // The puzzle was replaced, reset or edited: any solve in progress is dropped, nothing recorded.
   // A finished solve not yet taken stays.
   void Cancel();
@@ -83,6 +87,7 @@ class TSolveTimer {
   int64_t FStartAt = 0;
   int64_t FStopAt = 0;
   TPenalty FPenalty = TPenalty::None;
+  bool FAssisted = false;
   // Moves with absolute clock times until the solve ends.
   std::vector<TTimedMove> FMoves;
   std::optional<TSolve> FFinished;

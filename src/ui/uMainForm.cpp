@@ -616,6 +616,7 @@ void TMainForm::PaintView(QPainter& Painter) {
   // One bitmap pixel to one screen pixel, whatever the device pixel ratio.
   Painter.drawImage(QRect(QPoint(0, 0), FView->size()), FImg);
   DrawAuthorLabels(Painter);
+  DrawHint(Painter);
   ++FPaintCount;
 }
 

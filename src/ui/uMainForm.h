@@ -60,6 +60,8 @@ class TSolveTimer;
 class TStatsForm;
 class TProblemsPanel;
 class TDocumentWatcher;
+class QPainter;
+struct TMove;
 class TPart;
 class TFace;
 class TReplayPanel;
@@ -216,6 +218,20 @@ class TMainForm : public QMainWindow {
   // Parses Text in the puzzle's notation and makes its moves, animated or at once; a sequence
   // that cannot be read is reported and nothing turns. True when every move was made.
   bool MakeMoves(const QString& Text, bool Animated);
+  // The same for moves already read; made until the puzzle refuses one.
+  bool MakeMoveList(const std::vector<TMove>& Moves, bool Animated);
+  // Help from the puzzle's permutation model. Hint names the next move of a way back to solved
+  // and lights its layer for a moment; Solve makes the whole way animated (true when it was
+  // made). Both mark a timed solve as assisted. A puzzle without a model gets the reason.
+  void CmdHint();
+  bool CmdSolveForMe();
+  // The shown hint's text, and its axis and layers; empty once it has faded.
+  QString HintText() const;
+  std::optional<std::pair<int, TLayerFlags>> HintedLayers() const;
+  // Whether a scramble draws a uniformly random position where the puzzle has a model (else,
+  // and for the other puzzles, the puzzle's own scramble).
+  bool RandomStateScrambles() const;
+  void SetRandomStateScrambles(bool On);
   // One turn the way a mouse turn goes: the class's hooks, the snap animation, the record.
   bool AnimateTurn(int AxisNo, const TLayerFlags& Layers, TReal Angle);
   // The undo history in the puzzle's notation.
@@ -576,6 +592,36 @@ class TMainForm : public QMainWindow {
   void DrawAuthorLabels(QPainter& Painter);
   // A solve was recorded: the statistics window, when shown, reads the records again.
   void StatisticsChanged();
+  struct TAnalysis;
+  struct THelpMove {
+    int AxisNo = 0;
+    TLayerFlags Layers;
+    int32_t Amount = 1;
+    bool Rotation = false;
+    QString Text;
+  };
+  struct THelp {
+    THelp();
+    ~THelp();
+    std::unique_ptr<TAnalysis> Analysis;
+    // The solver is being prepared (the window waits in a loop of its own).
+    bool Preparing = false;
+    std::optional<THelpMove> Hint;
+    QString HintText;
+    QTimer* HintTimer = nullptr;
+  };
+  THelp FHelp;
+  QAction* FActRandomState = nullptr;
+  void BuildAnalysis(QMenu* Commands, QMenu* Options);
+  // The model and solver of the shown document, made on first use; null while one is being
+  // made or when the document was replaced meanwhile. A cancelled preparation is tried again
+  // only when AskAgain.
+  TAnalysis* Analysis(bool AskAgain);
+  // The way back to solved from the shown position; nullopt (with a note) when there is none.
+  std::optional<std::vector<THelpMove>> WayBack();
+  // A random-state scramble made on the puzzle; false when the puzzle has none to give.
+  bool RandomStateScramble();
+  void DrawHint(QPainter& Painter);
   struct TReplay {
     TSolve Solve;
     // UndoAt[i]: the length of the undo history with i moves of the solve made.

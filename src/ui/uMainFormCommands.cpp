@@ -236,7 +236,12 @@ void TMainForm::CmdScramble(Qt::KeyboardModifiers Modifiers) {
   if (!CanStartScramble() || !MayLeaveSolve("scramble again")) return;
   const int Count = std::max(1, RepeatCount(Modifiers));
   const int HistoryBefore = CurrentPuzzle->UndoCount();
-  {
+  const TPuzzle* Scrambled = CurrentPuzzle.get();
+  // A random position where the puzzle has a model: one is as scrambled as many.
+  const bool RandomState = RandomStateScramble();
+  // Preparing the model lets the window run: the document may have been replaced meanwhile.
+  if (CurrentPuzzle.get() != Scrambled) return;
+  if (!RandomState) {
     TLongOperation Operation(*this);
     TInteractiveLock Lock(*this);
     for (int i = 0; i < Count && !Operation.StopRequested(); ++i) {

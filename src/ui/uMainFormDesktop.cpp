@@ -68,6 +68,7 @@ void TMainForm::BuildDesktopMenus(QMenu* Commands, QMenu* Options) {
 
   BuildMovesPanel(Options);
   BuildAuthoring(Options);
+  BuildAnalysis(Commands, Options);
   // Speedsolvers' inspection: 15 s to look after a scramble, +2 or DNF past it.
   QAction* Inspection = Options->addAction("Inspection before solves");
   Inspection->setCheckable(true);

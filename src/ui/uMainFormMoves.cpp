@@ -81,6 +81,11 @@ bool TMainForm::MakeMoves(const QString& Text, bool Animated) {
     ShowError("Moves \"" + Text + "\": " + QString::fromStdString(E.what()));
     return false;
   }
+  return MakeMoveList(Moves, Animated);
+}
+
+bool TMainForm::MakeMoveList(const std::vector<TMove>& Moves, bool Animated) {
+  if (!CurrentPuzzle || CurrentPuzzle->TurningState != tsFree || Busy() || FInteractiveDisabled) return false;
   size_t Made = 0;
   auto MakeAll = [&](const std::function<bool(const TNotationTurn&)>& Make, const TLongOperation* Operation) {
     for (const TMove& Move : Moves) {

@@ -76,6 +76,29 @@ TEST(Solver, EverySolutionSolvesInTheModelAndOnThePuzzle) {
   }
 }
 
+// A position a few moves from solved gets its shortest way back, however the moves were chosen:
+// random words of up to six layer moves on the 3x3x3, slices among them.
+TEST(Solver, NearPositionsGetTheirShortestWayBack) {
+  const TPuzzleModel Model = ShippedModel("Cubes/cube3.xml");
+  const TSolver Solver(Model);
+  const TStabChain Rotations = RotationChain(Model);
+  const TMoveList Moves = AllLayerMoves(Model);
+  std::mt19937 Rng(31);
+  for (size_t Length = 1; Length <= 6; ++Length) {
+    TMoveList Word;
+    for (size_t i = 0; i < Length; ++i) Word.push_back(Moves[Rng() % Moves.size()]);
+    Word = ReduceWord(Model, Word);
+    const TPerm State = WordPerm(Model, Word);
+    const TMoveList Back = Solver.Solve(State);
+    EXPECT_TRUE(Rotations.Contains(Compose(State, WordPerm(Model, Back)))) << "length " << Length;
+    EXPECT_LE(Back.size(), Word.size()) << "length " << Length;
+    // The way back of a word is its inverse when nothing shorter exists.
+    if (Word.size() <= 2) {
+      EXPECT_EQ(Back.size(), Word.size());
+    }
+  }
+}
+
 TEST(RandomScramble, TheMovesReachThePositionDrawn) {
   const TPuzzleModel Model = ShippedModel("Cubes/cube2.xml");
   const TSolver Solver(Model);

@@ -165,3 +165,32 @@ TEST_F(SolveTimerTest, GivingUpEndsTheSolveAsADnfThatIsKept) {
   EXPECT_EQ(Inspected->Penalty, TPenalty::Dnf);
   EXPECT_EQ(Inspected->TimeMs, 0);
 }
+
+// A hint or a solve made for the player marks the solve of that scramble, and only that one.
+TEST_F(SolveTimerTest, HelpMarksTheSolveOfThisScrambleAsAssisted) {
+  Timer.MarkAssisted();  // no solve going on: nothing to mark
+  Timer.Scrambled("R");
+  Move("R'", 300);
+  EXPECT_TRUE(Timer.SolvedCheck(true));
+  auto Solve = Timer.TakeFinished();
+  ASSERT_TRUE(Solve);
+  EXPECT_FALSE(Solve->Assisted);
+
+  Timer.Scrambled("U");
+  Timer.MarkAssisted();  // a hint before the first turn
+  Move("U'", 300);
+  EXPECT_TRUE(Timer.SolvedCheck(true));
+  Solve = Timer.TakeFinished();
+  ASSERT_TRUE(Solve);
+  EXPECT_TRUE(Solve->Assisted);
+
+  Timer.Scrambled("F");
+  EXPECT_FALSE(Timer.Assisted()) << "a new scramble starts unassisted";
+  Move("F2", 300);
+  Timer.MarkAssisted();  // help asked while running
+  Move("F", 300);
+  EXPECT_TRUE(Timer.SolvedCheck(true));
+  Solve = Timer.TakeFinished();
+  ASSERT_TRUE(Solve);
+  EXPECT_TRUE(Solve->Assisted);
+}

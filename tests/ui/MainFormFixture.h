@@ -71,6 +71,9 @@ class MainFormTest : public ::testing::Test {
       Questions << Question;
       return GiveUpSolves;
     };
+    // The puzzle's own scramble unless a test asks for random-state ones: their solver takes
+    // seconds to prepare in a test build.
+    if (!RandomStateScrambles) Form->SetRandomStateScrambles(false);
     Form->showNormal();
     Form->resize(900, 650);
     QCoreApplication::processEvents();
