@@ -173,4 +173,6 @@ class MainFormTest : public ::testing::Test {
   // Asked before a running solve is thrown away, and the answer given (give it up).
   QStringList Questions;
   bool GiveUpSolves = true;
+  // Whether Start leaves the random-state scrambles as the settings have them.
+  bool RandomStateScrambles = false;
 };

@@ -80,8 +80,9 @@ TEST_F(MainFormTest, APuzzleWithoutAModelSaysWhyAndKeepsItsOwnScramble) {
 // The timer's scramble draws its position from the project's seeded generator: the same seed
 // gives the position the analysis draws by itself. Solving it with help is recorded as assisted.
 TEST_F(MainFormTest, TheTimersScrambleIsARandomStateOneAndHelpIsRecorded) {
+  RandomStateScrambles = true;
   TMainForm& F = Start({Path("Puzzles/Other shapes/pyraminx.xml")});
-  F.SetRandomStateScrambles(true);
+  EXPECT_TRUE(F.RandomStateScrambles()) << "on by default";
   TUtils::SetRandomSeed(2026);
   F.CmdScramble(Qt::NoModifier);
   EXPECT_EQ(F.SolveText(), "Solve: ready");
