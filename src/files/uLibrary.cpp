@@ -8,6 +8,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -218,7 +219,8 @@ bool TLibraryItem::MatchFilter(const std::string& Filter) const {
     if (Word.empty()) continue;
     if (Fields.empty()) {
       TagText = TTags::Join(Tags);
-      for (const std::string* Field : std::initializer_list<const std::string*>{&Name, &Aliases, &ClassName(), &MenuString, &FileName, &Inventor, &Programmer, &Link, &Added, &TagText})
+      for (const std::string* Field : std::initializer_list<const std::string*>{
+               &Name, &Aliases, &ClassName(), &MenuString, &FileName, &Inventor, &Programmer, &Link, &Added, &TagText})
         Fields.push_back(LowerAscii(*Field));
     }
     const bool Found = std::any_of(Fields.begin(), Fields.end(),
