@@ -13,6 +13,7 @@
 
 #include "files/uFileAccess.h"
 #include "files/uStreamReadWrite.h"
+#include "files/uTags.h"
 #include "files/uTexture.h"
 #include "files/uXmlReadWrite.h"
 #include "geometry/uErrors.h"
@@ -225,6 +226,15 @@ bool TLibraryItem::MatchFilter(const std::string& Filter) const {
   return true;
 }
 
+bool TLibraryItem::HasTags(const std::vector<std::string>& Choices) const {
+  return std::all_of(Choices.begin(), Choices.end(),
+                     [this](const std::string& Choice) { return TTags::Holds(Tags, Choice); });
+}
+
+std::vector<std::string> TLibraryItem::TagsOfKind(const std::string& Kind) const {
+  return TTags::ValuesOfKind(Tags, Kind);
+}
+
 // --- Class registry ---
 
 const TPuzzleClass& TLibrary::DefaultPuzzleClass() {
@@ -394,7 +404,13 @@ void TLibrary::SetFilter(const std::string& Filter) {
   const std::string Lower = LowerAscii(Filter);
   fFilteredItems.clear();
   for (const auto& Item : FItems)
-    if (Item->MatchFilter(Lower)) fFilteredItems.push_back(Item.get());
+    if (Item->MatchFilter(Lower) && TTags::HoldsOneOfEachKind(Item->Tags, fTagFilter))
+      fFilteredItems.push_back(Item.get());
+}
+
+void TLibrary::SetTagFilter(const std::vector<std::string>& Choices) {
+  fTagFilter = Choices;
+  SetFilter(fFilter);
 }
 
 bool TLibrary::LoadFromBinaryFile(const std::string& FileName) {
@@ -491,6 +507,7 @@ void TLibrary::Load(const std::vector<std::string>& Args) {
     Item->Programmer = Header.Programmer;
     Item->Added = Header.Added;
     Item->Link = Header.Link;
+    Item->Tags = Header.Tags;
     Add(std::move(Item));
   }
   if ((Changed || !CacheIndex.empty()) && !SaveToBinaryFile(CacheName))
