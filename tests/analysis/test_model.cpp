@@ -69,6 +69,7 @@ TEST(PuzzleModel, NumbersOfPositions) {
       {"Other shapes/megaminx.xml", "100669616553523347122516032313645505168688116411019768627200000000000", 36},
       {"Cuboids/cuboid223.xml", "241920", 20},
       {"Cuboids/cuboid332.xml", "406425600", 22},
+      {"Cuboids/cuboid133.xml", "192", 18},
       {"Shape mods/void.xml", "3604333606207488000", 24},
   };
   for (const TCase& C : Cases) {

@@ -48,8 +48,10 @@ struct TKnownException {
   TCheck Check;
   const char* Reason;
 };
-// Empty while every shipped document passes every check.
-const std::vector<TKnownException> kKnownExceptions = {};
+const std::vector<TKnownException> kKnownExceptions = {
+    {"Puzzles/Cuboids/cuboid122.xml", chTurnsUnsolve,
+     "six positions in all: a run of random turns comes back solved about once in six"},
+};
 
 bool IsKnownException(const std::string& RelName, TCheck Check) {
   return std::any_of(kKnownExceptions.begin(), kKnownExceptions.end(),

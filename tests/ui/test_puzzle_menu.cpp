@@ -105,7 +105,9 @@ TEST_F(PuzzleMenuTest, EveryEntryHasItsItemAndTheMarkFollowsThePuzzleShown) {
   ASSERT_GE(Captions.size(), 4);
   EXPECT_EQ(Joined(Captions.mid(0, 2)), "Commands | Library");
   EXPECT_EQ(Joined(Captions.mid(Captions.size() - 2)), "Options | Help");
-  EXPECT_EQ(Joined(Captions.mid(2, 6)), "Cubes | Cuboids | Shape mods | Other shapes | Jumbling | Special mechanics");
+  EXPECT_EQ(Joined(Captions.mid(2, 11)),
+            "Cubes | Cuboids | Prisms | Tetrahedra | Octahedra | Dodecahedra | Icosahedra | Shape mods | Other shapes | "
+            "Jumbling | Special mechanics");
 
   // The default puzzle lies under Cubes; the skeleton knows Cubes, the library made 3x3x3.
   ASSERT_EQ(F.CurrentPuzzle->Header.Name, "Kestra's cube 3x3x3");
