@@ -71,6 +71,10 @@ TEST(PuzzleModel, NumbersOfPositions) {
       {"Cuboids/cuboid332.xml", "406425600", 22},
       {"Cuboids/cuboid133.xml", "192", 18},
       {"Shape mods/void.xml", "3604333606207488000", 24},
+      // The pyraminx without its tips: the pyraminx's count over the 81 tip twists.
+      {"Tetrahedra/tetraminx.xml", "933120", 24},
+      // The skewb's mechanism in a dodecahedron.
+      {"Shape mods/dodecaskewb.xml", "100776960", 24},
   };
   for (const TCase& C : Cases) {
     const TPuzzleModel Model = ShippedModel(C.File);
