@@ -1,26 +1,30 @@
 #include "analysis/uSchreierSims.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
 
 // Consecutive random elements that must sift through before the chain counts as complete.
 constexpr int kSiftRun = 64;
-// Product replacement: slots of random elements, and the steps that mix them before use.
+// Product replacement: at least so many slots of random elements (and one per generator, so
+// that every generator takes part: the big cubes have dozens), and the steps per slot that mix
+// them before use.
 constexpr size_t kSlots = 10;
-constexpr int kWarmUp = 60;
+constexpr size_t kWarmUpPerSlot = 6;
 
 class TProductReplacement {
  public:
   TProductReplacement(const std::vector<TPerm>& Generators, size_t Degree, std::mt19937& Rng)
       : FRng(Rng), FAcc(IdentityPerm(Degree)) {
-    for (size_t i = 0; i < kSlots; ++i)
+    const size_t Slots = std::max(kSlots, Generators.size());
+    for (size_t i = 0; i < Slots; ++i)
       FSlots.push_back(Generators.empty() ? IdentityPerm(Degree) : Generators[i % Generators.size()]);
-    for (int i = 0; i < kWarmUp; ++i) Next();
+    for (size_t i = 0; i < kWarmUpPerSlot * Slots; ++i) Next();
   }
 
   const TPerm& Next() {
-    std::uniform_int_distribution<size_t> Pick(0, kSlots - 1);
+    std::uniform_int_distribution<size_t> Pick(0, FSlots.size() - 1);
     const size_t i = Pick(FRng);
     size_t j = Pick(FRng);
     while (j == i) j = Pick(FRng);
