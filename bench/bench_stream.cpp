@@ -33,14 +33,17 @@ class TBenchDir {
   std::string Path;
 };
 
-// A definition of the usual size: the header the scan reads, and axes and a figure it parses
-// and skips.
+// A definition of the usual size: the header the scan reads (tags included, four or five words
+// as the shipped documents carry), and axes and a figure it parses and skips.
 std::string Definition(int Number) {
   const std::string Name = "Cube " + std::to_string(Number);
   std::string Text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- " + Name + ": a box cut by three axes. -->\n";
   Text += "<xml Data_Version=\"2\">\n  <Interface>\n    <Name>" + Name + "</Name>\n    <Class>TPuzzle</Class>\n";
   Text += "    <Menu>Cubes\\Group " + std::to_string(Number / 20) + "</Menu>\n    <Inventor>Ada Marek</Inventor>\n";
-  Text += "    <Added>2020-01-01</Added>\n  </Interface>\n  <Script>Half := 1.5; Cut := 0.5;</Script>\n";
+  Text += "    <Added>2020-01-01</Added>\n";
+  Text += "    <Tags>shape:cube mechanism:face-turning family:group" + std::to_string(Number / 20) +
+          " difficulty:" + std::to_string(1 + Number % 5) + (Number % 3 ? "" : " classic") + "</Tags>\n";
+  Text += "  </Interface>\n  <Script>Half := 1.5; Cut := 0.5;</Script>\n";
   Text += "  <Axes PlaneDistances=\"-Cut; Cut\" TurningAngles=\"pi/2\">\n";
   for (const char* Axis : {"1; 0; 0", "0; 1; 0", "0; 0; 1"}) Text += "    <Axis NormVector=\"" + std::string(Axis) + "\"/>\n";
   Text += "  </Axes>\n  <Figure>\n    <Part>\n      <Vertices>\n";
@@ -79,7 +82,8 @@ void BM_LibraryScanCold(benchmark::State& State) {
     State.ResumeTiming();
     GlobalLibrary->Load();
   }
-  if (GlobalLibrary->Count() != 200) State.SkipWithError("the library is incomplete");
+  if (GlobalLibrary->Count() != 200 || GlobalLibrary->Get(0)->Tags.size() < 4)
+    State.SkipWithError("the library is incomplete");
   TLibrary::SetProgramDir("");
 }
 BENCHMARK(BM_LibraryScanCold)->Unit(benchmark::kMillisecond);
@@ -90,10 +94,47 @@ void BM_LibraryScanCached(benchmark::State& State) {
   PrepareLibrary(Dir);
   GlobalLibrary->Load();
   for (auto _ : State) GlobalLibrary->Load();
-  if (GlobalLibrary->Count() != 200) State.SkipWithError("the library is incomplete");
+  if (GlobalLibrary->Count() != 200 || GlobalLibrary->Get(0)->Tags.size() < 4)
+    State.SkipWithError("the library is incomplete");
   TLibrary::SetProgramDir("");
 }
 BENCHMARK(BM_LibraryScanCached)->Unit(benchmark::kMillisecond);
+
+// A copy of the shipped library's folders, so that the scan's cache is never written into the
+// sources; the number of documents it lists.
+int32_t CopyShippedLibrary(const TBenchDir& Dir) {
+  RegisterPuzzleClasses();
+  for (const char* Folder : {"Puzzles", "new"})
+    fs::copy(std::string(QUORVEX_SOURCE_DIR) + "/data/" + Folder, Dir.Path + Folder, fs::copy_options::recursive);
+  TLibrary::SetProgramDir(Dir.Path);
+  GlobalLibrary->Load();
+  return GlobalLibrary->Count();
+}
+
+// The shipped collection without a cache: every header read, the cache written.
+void BM_LibraryScanCollectionCold(benchmark::State& State) {
+  TBenchDir Dir;
+  const int32_t Count = CopyShippedLibrary(Dir);
+  for (auto _ : State) {
+    State.PauseTiming();
+    fs::remove(Dir.Path + "Puzzles.cache");
+    State.ResumeTiming();
+    GlobalLibrary->Load();
+  }
+  State.counters["documents"] = Count;
+  TLibrary::SetProgramDir("");
+}
+BENCHMARK(BM_LibraryScanCollectionCold)->Unit(benchmark::kMillisecond);
+
+// The shipped collection from a valid cache.
+void BM_LibraryScanCollectionCached(benchmark::State& State) {
+  TBenchDir Dir;
+  const int32_t Count = CopyShippedLibrary(Dir);
+  for (auto _ : State) GlobalLibrary->Load();
+  State.counters["documents"] = Count;
+  TLibrary::SetProgramDir("");
+}
+BENCHMARK(BM_LibraryScanCollectionCached)->Unit(benchmark::kMillisecond);
 
 // A 7x7x7 with a history of 100 turns, written to a ".cub" file and read back into a new puzzle.
 void BM_CubRoundTrip7(benchmark::State& State) {

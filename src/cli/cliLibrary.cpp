@@ -1,11 +1,12 @@
-// library [--dir D] [--filter TEXT] [--sort MODE] [--json]: scans a program folder as the program
-// does at start-up (cache included) and lists the entries.
+// library [--dir D] [--filter TEXT] [--tag WORD]... [--sort MODE] [--json]: scans a program folder
+// as the program does at start-up (cache included) and lists the entries that match.
 #include <filesystem>
 #include <map>
 #include <ostream>
 
 #include "cli/cliCommon.h"
 #include "files/uLibrary.h"
+#include "files/uTags.h"
 #include "geometry/uErrors.h"
 
 namespace cli {
@@ -35,6 +36,20 @@ void CheckProgramDir(const std::string& Dir) {
     throw EQuorvexError(Dir + ": holds neither a \"Puzzles\" nor a \"new\" folder");
 }
 
+// Every "--tag WORD", in order. A word is "kind:value" or a bare word; a colon with nothing on one
+// side of it would match nothing, silently.
+std::vector<std::string> TagChoices(TArgs& Args) {
+  std::vector<std::string> Choices;
+  while (Args.Has("tag")) {
+    const std::string Word = Args.Option("tag");
+    const TTag Tag = TTags::Parse(Word);
+    if (Word.find(':') != std::string::npos && (Tag.Kind.empty() || Tag.Value.empty()))
+      throw TUsageError{"--tag takes KIND:VALUE or a single word: " + Word};
+    Choices.push_back(Word);
+  }
+  return Choices;
+}
+
 }  // namespace
 
 int RunLibrary(TArgs Args, std::ostream& Out) {
@@ -43,6 +58,7 @@ int RunLibrary(TArgs Args, std::ostream& Out) {
   const std::string Dir = Args.Option("dir");
   const std::string Filter = Args.Option("filter");
   const std::string Sort = Args.Option("sort");
+  const std::vector<std::string> Tags = TagChoices(Args);
   if (!Args.Positionals().empty()) throw TUsageError{"library takes no positional arguments"};
   EnsureRegistered();
   if (!Dir.empty()) {
@@ -54,21 +70,24 @@ int RunLibrary(TArgs Args, std::ostream& Out) {
   if (!Sort.empty()) Library.Sort(SortMode(Sort));
   Library.SetFilter(Filter);
   if (Json) Out << "[";
+  int Shown = 0;
   for (int i = 0; i < Library.FilteredCount(); ++i) {
     const TLibraryItem& It = *Library.GetFiltered(i);
+    if (!It.HasTags(Tags)) continue;
     if (Json)
-      Out << (i ? "," : "") << "{\"id\":" << It.Id << ",\"name\":" << JsonString(It.Name)
+      Out << (Shown ? "," : "") << "{\"id\":" << It.Id << ",\"name\":" << JsonString(It.Name)
           << ",\"class\":" << JsonString(It.ClassName()) << ",\"menu\":" << JsonString(It.MenuString)
           << ",\"file\":" << JsonString(It.FileName) << ",\"inventor\":" << JsonString(It.Inventor)
-          << ",\"added\":" << JsonString(It.Added) << "}";
+          << ",\"added\":" << JsonString(It.Added) << ",\"tags\":" << JsonStringList(It.Tags) << "}";
     else
       Out << It.Id << "\t" << It.Name << "\t" << It.ClassName() << "\t" << It.MenuString << "\t" << It.FileName
-          << "\n";
+          << "\t" << TTags::Join(It.Tags) << "\n";
+    ++Shown;
   }
   if (Json)
     Out << "]\n";
   else
-    Out << Library.FilteredCount() << " of " << Library.Count() << " puzzles\n";
+    Out << Shown << " of " << Library.Count() << " puzzles\n";
   return kOk;
 }
 

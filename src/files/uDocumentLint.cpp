@@ -13,6 +13,7 @@
 #include "files/uFileAccess.h"
 #include "files/uLibrary.h"
 #include "files/uLoadLog.h"
+#include "files/uTags.h"
 #include "files/uXmlReadWrite.h"
 #include "files/uXmlUtils.h"
 #include "model/uAxis.h"
@@ -38,7 +39,7 @@ const std::set<std::string>& KnownNames() {
       "Near", "NormDistance", "NormVector", "NormVectors", "Notation", "Part", "Plane", "PlaneDistances",
       "Procedures", "Programmer", "Public", "Radius", "RemoveAllVisible", "RemoveContaining", "RemoveGrayParts",
       "Repeat", "SaveSolvedState", "Script", "Sequence", "SetSpike", "SetTextures", "ShowAll", "Split",
-      "SplitByAxes", "StartView", "Texture", "Textures", "To", "Top", "TopColor", "Transfer", "Turn",
+      "SplitByAxes", "StartView", "Tags", "Texture", "Textures", "To", "Top", "TopColor", "Transfer", "Turn",
       "TurnAxesWithLayer", "TurnAxesWithPartNo", "TurningAngles", "Undo", "Vector", "Vectors", "VertexIndexes",
       "Vertices", "X", "XAngle", "Y", "Z", "ZAngle", "type"};
   return kNames;
@@ -122,6 +123,13 @@ void CheckNames(TLintRun& Run, const pugi::xml_node& Node, bool IsRoot) {
   if (HoldsText(Name)) return;
   for (const pugi::xml_node Child : Node.children())
     if (Child.type() == pugi::node_element) CheckNames(Run, Child, false);
+}
+
+// Each word of the Tags the library would read, checked as the library's facets need it.
+void CheckTags(TLintRun& Run, const pugi::xml_node& Root) {
+  for (const pugi::xml_node Tags : Root.child("Interface").children("Tags"))
+    for (const std::string& Word : TTags::Split(XmlGetText(Tags)))
+      if (const std::string Problem = TTags::Problem(Word); !Problem.empty()) Run.Add(Tags, "tags", Problem);
 }
 
 // "lint: CHECK: reason" comments anywhere in the document.
@@ -477,6 +485,7 @@ std::vector<TLintWarning> TDocumentLint::Lint(const std::string& FileName) {
     return Run.Take();
   }
   CheckNames(Run, Run.Doc.document_element(), true);
+  CheckTags(Run, Run.Doc.document_element());
   LoadAndCheck(Run);
   std::vector<TLintWarning> All = Run.Take();
   const std::vector<std::string> Intended = IntendedIn(Run.Doc);

@@ -13,6 +13,7 @@
 
 #include "files/uFileAccess.h"
 #include "files/uStreamReadWrite.h"
+#include "files/uTags.h"
 #include "files/uTexture.h"
 #include "files/uXmlReadWrite.h"
 #include "geometry/uErrors.h"
@@ -211,18 +212,29 @@ const std::string& TLibraryItem::ClassName() const { return PuzzleClass->ClassNa
 bool TLibraryItem::MatchFilter(const std::string& Filter) const {
   std::string Rest = Filter;
   std::vector<std::string> Fields;
+  std::string TagText;
   while (!Rest.empty()) {
     const std::string Word = TUtils::Parse(Rest, " ");
     if (Word.empty()) continue;
-    if (Fields.empty())
-      for (const std::string* Field :
-           {&Name, &Aliases, &ClassName(), &MenuString, &FileName, &Inventor, &Programmer, &Link, &Added})
+    if (Fields.empty()) {
+      TagText = TTags::Join(Tags);
+      for (const std::string* Field : std::initializer_list<const std::string*>{&Name, &Aliases, &ClassName(), &MenuString, &FileName, &Inventor, &Programmer, &Link, &Added, &TagText})
         Fields.push_back(LowerAscii(*Field));
+    }
     const bool Found = std::any_of(Fields.begin(), Fields.end(),
                                    [&Word](const std::string& Field) { return Field.find(Word) != std::string::npos; });
     if (!Found) return false;
   }
   return true;
+}
+
+bool TLibraryItem::HasTags(const std::vector<std::string>& Choices) const {
+  return std::all_of(Choices.begin(), Choices.end(),
+                     [this](const std::string& Choice) { return TTags::Holds(Tags, Choice); });
+}
+
+std::vector<std::string> TLibraryItem::TagsOfKind(const std::string& Kind) const {
+  return TTags::ValuesOfKind(Tags, Kind);
 }
 
 // --- Class registry ---
@@ -394,7 +406,13 @@ void TLibrary::SetFilter(const std::string& Filter) {
   const std::string Lower = LowerAscii(Filter);
   fFilteredItems.clear();
   for (const auto& Item : FItems)
-    if (Item->MatchFilter(Lower)) fFilteredItems.push_back(Item.get());
+    if (Item->MatchFilter(Lower) && TTags::HoldsOneOfEachKind(Item->Tags, fTagFilter))
+      fFilteredItems.push_back(Item.get());
+}
+
+void TLibrary::SetTagFilter(const std::vector<std::string>& Choices) {
+  fTagFilter = Choices;
+  SetFilter(fFilter);
 }
 
 bool TLibrary::LoadFromBinaryFile(const std::string& FileName) {
@@ -491,6 +509,7 @@ void TLibrary::Load(const std::vector<std::string>& Args) {
     Item->Programmer = Header.Programmer;
     Item->Added = Header.Added;
     Item->Link = Header.Link;
+    Item->Tags = Header.Tags;
     Add(std::move(Item));
   }
   if ((Changed || !CacheIndex.empty()) && !SaveToBinaryFile(CacheName))

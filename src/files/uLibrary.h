@@ -49,8 +49,14 @@ class TLibraryItem {
  public:
   // Every field but Id.
   void Assign(const TLibraryItem& Item);
-  // Every non-empty word of Filter (lower case, split at single spaces) occurs in some field.
+  // Every non-empty word of Filter (lower case, split at single spaces) occurs in some field,
+  // the tags included.
   bool MatchFilter(const std::string& Filter) const;
+  // Whether the entry has every choice (TTags::Holds: "kind:value" that tag, a bare word any tag
+  // value or free tag); no choices match every entry.
+  bool HasTags(const std::vector<std::string>& Choices) const;
+  // The values of the entry's tags of one kind; free words are of the kind "other".
+  std::vector<std::string> TagsOfKind(const std::string& Kind) const;
   const std::string& ClassName() const;
 
   TLibraryItem();
@@ -72,6 +78,8 @@ class TLibraryItem {
   std::string Programmer;
   std::string Added;
   std::string Link;
+  // The words of the definition's Tags, as written.
+  std::vector<std::string> Tags;
 };
 
 // One registered class.
@@ -168,8 +176,13 @@ class TLibrary {
   // Sorts by the mode's key (ascending; equal keys keep their order), then filters again. Any
   // other value only filters again.
   void Sort(TSortType Mode);
-  // Keeps the entries that match Filter (any case), in list order.
+  // Keeps the entries that match Filter (any case) and the tag filter, in list order.
   void SetFilter(const std::string& Filter);
+  // Keeps, besides the text filter, the entries that have for each kind among Choices one of
+  // its chosen tags ("kind:value"; a bare word is a free tag), as the library window's facets
+  // ask (TTags::HoldsOneOfEachKind); no choices keep all. Filters again.
+  void SetTagFilter(const std::vector<std::string>& Choices);
+  const std::vector<std::string>& TagFilter() const { return fTagFilter; }
   TSortType SortMode() const { return fSortMode; }
   const std::string& Filter() const { return fFilter; }
   const std::vector<std::unique_ptr<TLibraryClassItem>>& LibraryClasses() const { return fLibraryClasses; }
@@ -188,6 +201,7 @@ class TLibrary {
   std::vector<std::unique_ptr<TLibraryClassItem>> fLibraryClasses;
   TSortType fSortMode = SORT_BY_MENU;
   std::string fFilter;
+  std::vector<std::string> fTagFilter;
 };
 
 // The program's library; null until the first class registration. Tests may reset it.

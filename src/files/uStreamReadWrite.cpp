@@ -11,6 +11,7 @@
 
 #include "files/uFileAccess.h"
 #include "files/uLibrary.h"
+#include "files/uTags.h"
 #include "files/uTexture.h"
 #include "geometry/uErrors.h"
 #include "model/uAxis.h"
@@ -43,7 +44,7 @@ constexpr size_t kTextureMinBytes = 2 * kStringMinBytes;
 constexpr size_t kTurnMinBytes = 3 * kIntBytes;
 constexpr size_t kSolvedStateMinBytes = kIntBytes;
 constexpr size_t kFacePropertiesBytes = 2 * kVectorBytes + kIntBytes;
-constexpr size_t kLibraryItemMinBytes = 9 * kStringMinBytes + kRealBytes + kIntBytes;
+constexpr size_t kLibraryItemMinBytes = 10 * kStringMinBytes + kRealBytes + kIntBytes;
 
 // The cache reader takes a version above this for damage rather than another release's cache.
 constexpr int32_t kHighestPlausibleVersion = 1000;
@@ -543,7 +544,7 @@ bool TStreamReadWrite::PuzzleLoadFromStream(TPuzzle& Puzzle) {
 // --- The library cache ---
 
 void TStreamReadWrite::LibrarySaveToStream(const TLibrary& Library) {
-  WriteInt(kStreamFormatVersion);
+  WriteInt(kLibraryCacheVersion);
   WriteInt(Library.Count());
   for (int32_t i = 0; i < Library.Count(); ++i) {
     const TLibraryItem& Item = *Library.Get(i);
@@ -552,12 +553,13 @@ void TStreamReadWrite::LibrarySaveToStream(const TLibrary& Library) {
     WriteReal(Item.FileAge);
     WriteInt(Item.FileSize);
     for (const std::string* Text : {&Item.Inventor, &Item.Programmer, &Item.Added, &Item.Link}) WriteString(*Text);
+    WriteString(TTags::Join(Item.Tags));
   }
 }
 
 bool TStreamReadWrite::LibraryLoadFromStream(TLibrary& Library) {
   const int32_t Version = ReadInt();
-  if (Version != kStreamFormatVersion) {
+  if (Version != kLibraryCacheVersion) {
     // Versions count up by one with each change of the format: a value far above ours, or not
     // positive, was never written as a version and means a damaged file.
     if (Version < 1 || Version > kHighestPlausibleVersion) Fail();
@@ -572,6 +574,7 @@ bool TStreamReadWrite::LibraryLoadFromStream(TLibrary& Library) {
     Item->FileSize = ReadInt();
     if (!std::isfinite(Item->FileAge) || Item->FileSize < 0) Fail();
     for (std::string* Text : {&Item->Inventor, &Item->Programmer, &Item->Added, &Item->Link}) *Text = ReadString();
+    Item->Tags = TTags::Split(ReadString());
     Library.Add(std::move(Item));
   }
   // The writer puts nothing after the last entry.

@@ -1,8 +1,8 @@
 // The binary puzzle stream: saved puzzle states (".cub" files) and the library cache. Every
 // field follows the previous one directly, little-endian, without padding or checksum: Int32,
 // Byte (Booleans 0 or 1), Real (the 10 bytes of an 80-bit extended value), String (an Int32 byte
-// count and UTF-16LE text) and lists (an Int32 count and the records). Both formats open with
-// the format version kStreamFormatVersion.
+// count and UTF-16LE text) and lists (an Int32 count and the records). Saved states open with
+// the format version kStreamFormatVersion, the library cache with kLibraryCacheVersion.
 //
 // TMemoryStream is the byte buffer a stream is written to and read from; the caller owns it.
 // TStreamReadWrite holds a reference to one TMemoryStream and has a reader and a writer for
@@ -33,6 +33,9 @@ class TTexture;
 class TTurn;
 
 inline constexpr int32_t kStreamFormatVersion = 24;
+// The library cache counts its own versions on from the stream's: 25 added the tags. A cache of
+// any other version is read as none, so an older program's cache is rebuilt, never misread.
+inline constexpr int32_t kLibraryCacheVersion = 25;
 inline constexpr const char* kReadFromStreamError = "Read from stream error";
 
 // A growable byte buffer with a read position. Writes append at the end; reads consume from
@@ -127,7 +130,8 @@ class TStreamReadWrite {
   // another version.
   bool PuzzleLoadHeaderFromStream(TPuzzle& Puzzle);
   void LibrarySaveToStream(const TLibrary& Library);
-  // Appends the cached entries; a stream of another version adds nothing and gives false. Names
+  // Appends the cached entries; a stream of another version (kLibraryCacheVersion is the one)
+  // adds nothing and gives false. Names
   // are kept as stored. Besides short or impossible counts, a version that no release can have
   // written (not from 1 to 1000), a file age that is not a number, a negative file size and bytes
   // after the last entry raise "Read from stream error".

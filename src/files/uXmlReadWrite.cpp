@@ -10,6 +10,7 @@
 
 #include "files/uFigureCommands.h"
 #include "files/uFileAccess.h"
+#include "files/uTags.h"
 #include "files/uTexture.h"
 #include "files/uXmlUtils.h"
 #include "model/uMacro.h"
@@ -428,6 +429,7 @@ bool TXmlReadWrite::PuzzleLoadHeaderFromXml(TPuzzle& Puzzle, const pugi::xml_nod
   H.Programmer = XmlGetValue(Interface, "Programmer");
   H.Added = XmlGetValue(Interface, "Added");
   H.Link = XmlGetChildTexts(Interface, "Link", ";");
+  H.Tags = TTags::Split(XmlGetChildTexts(Interface, "Tags", " "));
   ReadStartView(H, Interface.child("StartView"));
   return true;
 }
@@ -487,6 +489,7 @@ void TXmlReadWrite::PuzzleSaveHeaderToXml(const TPuzzle& Puzzle, pugi::xml_node&
   AddTextChild(Interface, "Link", H.Link);
   std::string Menu = H.MenuString;
   while (!Menu.empty()) AddTextChild(Interface, "Menu", TUtils::Parse(Menu, ";"));
+  if (!H.Tags.empty()) AddTextChild(Interface, "Tags", TTags::Join(H.Tags));
   if (H.HasStartView) {
     pugi::xml_node View = Interface.append_child("StartView");
     View.append_attribute("ZAngle").set_value(XmlFloatToStr(H.StartZAngle).c_str());

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TPuzzleHeader {
  public:
-  // Empties all nine texts and forgets the start view.
+  // Empties all nine texts and the tags, and forgets the start view.
   void Clear();
 
   // Display name.
@@ -23,6 +24,9 @@ class TPuzzleHeader {
   std::string Added;
   // A web address, shown as text only.
   std::string Link;
+  // The words of the definition's Tags ("shape:cube", "difficulty:3", free words), as written.
+  // Definitions and the library cache keep them; saved states do not.
+  std::vector<std::string> Tags;
   // The definition file the puzzle came from.
   std::string FileName;
   // The view a definition asks to be shown in when opened: degrees about Z, then about X (the

@@ -56,6 +56,13 @@ std::string CubeDocument(const std::string& Axes, const std::string& Figure, con
 
 const std::string kSplit = "    <SplitByAxes/>\n    <RemoveGrayParts/>\n";
 
+// The good cube with a Tags element of its own line in the Interface.
+std::string TaggedCube(const std::string& Tags) {
+  std::string Text = CubeDocument("", kSplit);
+  Text.replace(Text.find("</Interface>"), 12, "\n    <Tags>" + Tags + "</Tags>\n  </Interface>");
+  return Text;
+}
+
 // An explicit part given as its eight corners from (X0, Y0, Z0) to (X1, Y1, Z1), with one more
 // face line added.
 std::string Box(const std::string& X0, const std::string& X1, const std::string& Faces) {
@@ -152,6 +159,12 @@ TEST_F(AuthoringTest, LintWarnsAboutEachMistakeWithItsLine) {
        "macro", "macro 'Scramble' leaves the puzzle as it was", "<Macro Name=\"Scramble\""},
       {"script error", CubeDocument("", kSplit + "    <Cut Axis=\"0\" From=\"Cutz\"/>\n"), "load",
        "From: Variable not found: Cutz in 'Cutz'", "<Figure>"},
+      {"difficulty out of range", TaggedCube("shape:cube difficulty:9"), "tags",
+       "tag 'difficulty:9': a difficulty is 1 to 5", "<Tags>"},
+      {"tag without a kind", TaggedCube("shape:cube :small"), "tags", "tag ':small' has no kind before its colon", "<Tags>"},
+      {"tag without a value", TaggedCube("family: cube"), "tags", "tag 'family:' has no value after its colon", "<Tags>"},
+      {"tag in capitals", TaggedCube("Shape:Cube"), "tags", "tag 'Shape:Cube' may hold only lower-case letters", "<Tags>"},
+      {"unknown shape", TaggedCube("shape:hexahedron"), "tags", "tag 'shape:hexahedron': not a known shape", "<Tags>"},
       {"unescaped <", CubeDocument("", kSplit + "    <Script>IF 1 < 2 THEN X := 1;</Script>\n"), "load",
        "must be written &lt;, or the script put in a <![CDATA[", "IF 1 < 2"},
   };
@@ -172,6 +185,10 @@ TEST_F(AuthoringTest, LintWarnsAboutEachMistakeWithItsLine) {
 
 TEST_F(AuthoringTest, AGoodDocumentAndAnIntendedWarningGiveNothing) {
   EXPECT_TRUE(TDocumentLint::Lint(Write("good.xml", CubeDocument("", kSplit))).empty());
+  // Tags are part of the format: good ones, of a kind of their own and free ones too, give nothing.
+  EXPECT_TRUE(TDocumentLint::Lint(Write("tagged.xml", TaggedCube("shape:cube mechanism:face-turning difficulty:3 "
+                                                                 "family:nxnxn era:1980s classic")))
+                  .empty());
   const std::string Jumbling =
       "  <Axes TurningAngles=\"pi/2\">\n    <Axis NormVector=\"1; 0; 0\" PlaneDistances=\"-Cut; Cut\"/>\n"
       "    <Axis NormVector=\"0; 1; 0\" PlaneDistances=\"-Cut; Cut\"/>\n"

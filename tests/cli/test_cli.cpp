@@ -232,6 +232,68 @@ TEST_F(CliTest, LibraryListsMenuEntries) {
   EXPECT_EQ(Cli({"library", "--dir", Dir.string() + "/", "--sort", "colour"}).Code, 2);
 }
 
+// --tag: every choice must match, kind:value a tag, a bare word any tag value or free tag; the
+// text filter applies as well; --json gives the tags as a list, the text lines as a last column.
+TEST_F(CliTest, LibrarySelectsByTags) {
+  const struct {
+    const char* File;
+    const char* Name;
+    const char* Tags;
+  } Documents[] = {
+      {"cube.xml", "Cube", "shape:cube mechanism:face-turning difficulty:3 classic"},
+      {"mega.xml", "Megaminx", "shape:dodecahedron mechanism:face-turning difficulty:3"},
+      {"skewb.xml", "Skewb", "shape:cube mechanism:vertex-turning difficulty:2"},
+      {"plain.xml", "Plain", ""},
+  };
+  fs::create_directories(Dir / "Puzzles");
+  for (const auto& D : Documents)
+    std::ofstream(Dir / "Puzzles" / D.File) << "<xml Data_Version=\"2\"><Interface><Name>" << D.Name
+                                            << "</Name><Menu>Test</Menu><Tags>" << D.Tags << "</Tags></Interface></xml>";
+  struct TCase {
+    std::vector<std::string> Options;
+    std::vector<std::string> Expected;  // in the library's order (file names)
+  };
+  const TCase Cases[] = {
+      {{}, {"Cube", "Megaminx", "Plain", "Skewb"}},
+      {{"--tag", "shape:cube"}, {"Cube", "Skewb"}},
+      {{"--tag", "shape:cube", "--tag=difficulty:3"}, {"Cube"}},
+      {{"--tag", "face-turning"}, {"Cube", "Megaminx"}},
+      {{"--tag", "3"}, {"Cube", "Megaminx"}},
+      {{"--tag", "classic"}, {"Cube"}},
+      {{"--tag", "shape:cube", "--tag", "shape:dodecahedron"}, {}},
+      {{"--tag", "shape:cube", "--filter", "skew"}, {"Skewb"}},
+      {{"--tag", "cub"}, {}},
+  };
+  for (const TCase& C : Cases) {
+    std::vector<std::string> Args = {"library", "--dir", Dir.string(), "--json"};
+    Args.insert(Args.end(), C.Options.begin(), C.Options.end());
+    const TRun R = Cli(Args);
+    ASSERT_EQ(R.Code, 0) << R.Out;
+    std::vector<std::string> Names;
+    for (size_t At = R.Out.find("\"name\":\""); At != std::string::npos; At = R.Out.find("\"name\":\"", At + 1)) {
+      const size_t Start = At + 8;
+      Names.push_back(R.Out.substr(Start, R.Out.find('"', Start) - Start));
+    }
+    std::string Label;
+    for (const std::string& O : C.Options) Label += O + " ";
+    EXPECT_EQ(Names, C.Expected) << Label << "\n" << R.Out;
+  }
+  const TRun Json = Cli({"library", "--dir", Dir.string(), "--json", "--tag", "skewb", "--tag", "vertex-turning"});
+  EXPECT_EQ(Json.Code, 0);
+  EXPECT_EQ(Json.Out, "[]\n") << "a name is no tag";
+  const TRun One = Cli({"library", "--dir", Dir.string(), "--json", "--tag", "classic"});
+  EXPECT_TRUE(Contains(One.Out, ",\"tags\":[\"shape:cube\",\"mechanism:face-turning\",\"difficulty:3\",\"classic\"]}"))
+      << One.Out;
+  const TRun Text = Cli({"library", "--dir", Dir.string(), "--tag", "difficulty:2"});
+  EXPECT_TRUE(Contains(Text.Out, "\tPuzzles/skewb.xml\tshape:cube mechanism:vertex-turning difficulty:2\n")) << Text.Out;
+  EXPECT_TRUE(Contains(Text.Out, "1 of 4 puzzles")) << Text.Out;
+  for (const char* Bad : {":cube", "shape:", "--tag="}) {
+    const TRun R = Cli(std::string(Bad) == "--tag=" ? std::vector<std::string>{"library", "--dir", Dir.string(), Bad}
+                                                     : std::vector<std::string>{"library", "--dir", Dir.string(), "--tag", Bad});
+    EXPECT_EQ(R.Code, 2) << Bad << "\n" << R.Out;
+  }
+}
+
 TEST_F(CliTest, UsageErrors) {
   EXPECT_EQ(Cli({"bogus"}).Code, 2);
   EXPECT_EQ(Cli({"info"}).Code, 2);

@@ -213,24 +213,36 @@ TEST_F(LibrarySortTest, CacheFileKeepsEveryFieldButTheId) {
 
 TEST_F(LibraryTest, CacheOfAnotherVersionOrMissingAddsNothing) {
   TTempDir Dir;
+  // An entry as the cache of that version lays it out: 25 added the tags after the link.
   const auto Entry = [](int32_t Version, const std::string& Class, const std::string& FileName) {
     TBytes B;
     B.Int(Version).Int(1).Str(Class).Str("Cube").Str("").Str("Cubes").Str(FileName).Real(1).Int(10);
-    return B.Str("").Str("").Str("").Str("").str();
+    B.Str("").Str("").Str("").Str("");
+    if (Version >= 25) B.Str("shape:cube  difficulty:2");
+    return B.str();
   };
   TLibrary Library;
   EXPECT_FALSE(Library.LoadFromBinaryFile(Dir.Path() + "none.cache"));
-  EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("old.cache", Entry(23, "TPuzzle", "a.xml"))));
-  EXPECT_EQ(Library.Count(), 0);
+  for (const int32_t Old : {23, 24}) {
+    EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("old.cache", Entry(Old, "TPuzzle", "a.xml")))) << Old;
+    EXPECT_EQ(Library.Count(), 0) << Old;
+  }
   // An unknown class gives TPuzzle; names are kept as stored, since a backslash may be part of a
   // file's name (an entry stored with backslashes as separators only fails to match the scan,
   // which reads that file's header again).
-  EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("new.cache", Entry(24, "TGone", "Puzzles/Sub/a\\b.xml"))));
+  EXPECT_TRUE(Library.LoadFromBinaryFile(Dir.Write("new.cache", Entry(25, "TGone", "Puzzles/Sub/a\\b.xml"))));
   ASSERT_EQ(Library.Count(), 1);
   EXPECT_EQ(Library.Get(0)->ClassName(), "TPuzzle");
   EXPECT_EQ(Library.Get(0)->FileName, "Puzzles/Sub/a\\b.xml");
-  const std::string Cut = Entry(24, "TPuzzle", "a.xml");
+  EXPECT_EQ(Library.Get(0)->Tags, (std::vector<std::string>{"shape:cube", "difficulty:2"}));
+  const std::string Cut = Entry(25, "TPuzzle", "a.xml");
   EXPECT_EQ(ErrorOf([&] { Library.LoadFromBinaryFile(Dir.Write("cut.cache", Cut.substr(0, Cut.size() - 2))); }),
+            "Read from stream error");
+  // A cache of the last version without tags, read as if it had them, runs short.
+  const std::string Untagged = Entry(24, "TPuzzle", "a.xml");
+  EXPECT_EQ(ErrorOf([&] {
+              Library.LoadFromBinaryFile(Dir.Write("relabelled.cache", TBytes().Int(25).str() + Untagged.substr(4)));
+            }),
             "Read from stream error");
 }
 

@@ -164,27 +164,62 @@ TEST_F(LibraryLoadTest, DeletedFileLeavesTheCache) {
   EXPECT_EQ(CachedFiles(), (TNames{"Puzzles/a.xml"}));
 }
 
-// A cache entry for Puzzles/a.xml of the given size, named "Stale" so that a trusted entry shows.
+// The version of the cache this program writes; 24 was the last without tags.
+constexpr int32_t kCacheVersion = 25;
+
+// A cache entry for Puzzles/a.xml of the given size, named "Stale" so that a trusted entry shows,
+// laid out as the cache of that version lays it out.
 std::string CacheText(int32_t Version, int32_t Size, int32_t Count = 1, int32_t NameBytes = 10, TReal Age = 1) {
   TBytes B;
   B.Int(Version).Int(Count).Str("TPuzzle").Int(NameBytes).Append(std::string("S\0t\0a\0l\0e\0", 10)).Str("");
   B.Str("Cubes").Str("Puzzles/a.xml").Real(Age).Int(Size);
-  return B.Str("").Str("").Str("").Str("").str();
+  B.Str("").Str("").Str("").Str("");
+  if (Version >= 25) B.Str("stale");
+  return B.str();
 }
 
+// An older program's cache, the last one without tags included, is rebuilt from the documents:
+// trusted, it would give entries without their tags until each file changed.
 TEST_F(LibraryLoadTest, CacheOfAnotherVersionIsReplacedQuietly) {
-  WriteDefinition("Puzzles/a.xml", "Alpha");
+  Dir.Write("Puzzles/a.xml", DefinitionText("Alpha", "Cubes", "TPuzzle", "", "shape:cube difficulty:1"));
   const int32_t Size = static_cast<int32_t>(fs::file_size(Dir.Path() + "Puzzles/a.xml"));
-  std::vector<std::string> Warnings;
-  TUtils::SetWarningHandler([&Warnings](const std::string& Line) { Warnings.push_back(Line); });
-  Dir.Write("Puzzles.cache", CacheText(23, Size));
-  EXPECT_EQ(Names(Load()), (TNames{"Alpha"}));
-  EXPECT_EQ(CachedFiles(), (TNames{"Puzzles/a.xml"}));
-  EXPECT_TRUE(Warnings.empty());
-  EXPECT_FALSE(fs::exists(CacheName() + ".bad"));
+  for (const int32_t Old : {23, 24}) {
+    std::vector<std::string> Warnings;
+    TUtils::SetWarningHandler([&Warnings](const std::string& Line) { Warnings.push_back(Line); });
+    Dir.Write("Puzzles.cache", CacheText(Old, Size));
+    const TLibrary& Library = Load();
+    EXPECT_EQ(Names(Library), (TNames{"Alpha"})) << Old;
+    EXPECT_EQ(Library.Get(0)->Tags, (TNames{"shape:cube", "difficulty:1"})) << Old;
+    EXPECT_EQ(CachedFiles(), (TNames{"Puzzles/a.xml"})) << Old;
+    EXPECT_TRUE(Warnings.empty()) << Old;
+    EXPECT_FALSE(fs::exists(CacheName() + ".bad")) << Old;
+  }
   // A valid cache of the same size is trusted without looking at the file.
-  Dir.Write("Puzzles.cache", CacheText(24, Size));
-  EXPECT_EQ(Names(Load()), (TNames{"Stale"}));
+  Dir.Write("Puzzles.cache", CacheText(kCacheVersion, Size));
+  const TLibrary& Library = Load();
+  EXPECT_EQ(Names(Library), (TNames{"Stale"}));
+  EXPECT_EQ(Library.Get(0)->Tags, (TNames{"stale"}));
+}
+
+// Tags enter the entry from the document, go into the cache and come back from it unchanged when
+// no header is read; a document whose tags change is read again like any other change.
+TEST_F(LibraryLoadTest, TagsAreReadCachedAndReadAgainWhenChanged) {
+  Dir.Write("Puzzles/a.xml", DefinitionText("Alpha", "Cubes", "TPuzzle", "", "shape:cube  mechanism:face-turning\n free"));
+  Dir.Write("Puzzles/b.xml", DefinitionText("Beta", "Cubes"));
+  const TNames Expected = {"shape:cube", "mechanism:face-turning", "free"};
+  EXPECT_EQ(Load().Get(0)->Tags, Expected);
+  EXPECT_TRUE(Load().Get(1)->Tags.empty());
+  const ino_t Written = CacheInode();
+  for (const char* Name : {"Puzzles/a.xml", "Puzzles/b.xml"})
+    RewriteKeepingTime(Name, std::string(fs::file_size(Dir.Path() + Name), 'x'));
+  EXPECT_EQ(Load().Get(0)->Tags, Expected) << "from the cache";
+  EXPECT_EQ(CacheInode(), Written);
+
+  Dir.Write("Puzzles/a.xml", DefinitionText("Alpha", "Cubes", "TPuzzle", "", "shape:cube difficulty:3"));
+  EXPECT_EQ(Load().Get(0)->Tags, (TNames{"shape:cube", "difficulty:3"}));
+  TLibrary Cache;
+  ASSERT_TRUE(Cache.LoadFromBinaryFile(CacheName()));
+  EXPECT_EQ(Cache.Get(0)->Tags, (TNames{"shape:cube", "difficulty:3"}));
 }
 
 // Every damaged cache is kept beside for the user, named in one warning, and counts as none:
@@ -192,7 +227,7 @@ TEST_F(LibraryLoadTest, CacheOfAnotherVersionIsReplacedQuietly) {
 TEST_F(LibraryLoadTest, DamagedCacheIsKeptAsideAndEveryHeaderReadAgain) {
   WriteDefinition("Puzzles/a.xml", "Alpha");
   const int32_t Size = static_cast<int32_t>(fs::file_size(Dir.Path() + "Puzzles/a.xml"));
-  const std::string Good = CacheText(24, Size);
+  const std::string Good = CacheText(kCacheVersion, Size);
   std::string Flipped = Good;
   Flipped[8] = '\x7F';  // the class name's byte count
   const struct {
@@ -203,11 +238,11 @@ TEST_F(LibraryLoadTest, DamagedCacheIsKeptAsideAndEveryHeaderReadAgain) {
       {"only half a version", Good.substr(0, 2)},
       {"junk bytes", std::string("\x93\xAF\x01\xFE junk that no writer made \x00\xFF", 33)},
       {"a version no release wrote", CacheText(0x5A5A5A5A, Size)},
-      {"two billion entries", CacheText(24, Size, 2000000000)},
-      {"a string longer than the file", CacheText(24, Size, 1, 0x7FFFFFF0)},
+      {"two billion entries", CacheText(kCacheVersion, Size, 2000000000)},
+      {"a string longer than the file", CacheText(kCacheVersion, Size, 1, 0x7FFFFFF0)},
       {"a flipped count byte", Flipped},
-      {"a negative file size", CacheText(24, -5)},
-      {"a file age that is no number", CacheText(24, Size, 1, 10, std::numeric_limits<TReal>::quiet_NaN())},
+      {"a negative file size", CacheText(kCacheVersion, -5)},
+      {"a file age that is no number", CacheText(kCacheVersion, Size, 1, 10, std::numeric_limits<TReal>::quiet_NaN())},
       {"junk after the last entry", Good + "tail"},
   };
   for (const auto& C : Cases) {

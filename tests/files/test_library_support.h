@@ -50,12 +50,15 @@ class LibraryTest : public ::testing::Test {
   std::vector<std::string> Log;
 };
 
-// A definition document with the given header values; an empty Menu writes no Menu element.
+// A definition document with the given header values; an empty Menu writes no Menu element,
+// empty Tags no Tags element.
 inline std::string DefinitionText(const std::string& Name, const std::string& Menu,
-                                  const std::string& Class = "TPuzzle", const std::string& Padding = "") {
+                                  const std::string& Class = "TPuzzle", const std::string& Padding = "",
+                                  const std::string& Tags = "") {
   std::string Text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Puzzle Data_Version=\"2\">\n  <Interface>\n";
   Text += "    <Name>" + Name + "</Name>\n    <Class>" + Class + "</Class>\n";
   if (!Menu.empty()) Text += "    <Menu>" + Menu + "</Menu>\n";
+  if (!Tags.empty()) Text += "    <Tags>" + Tags + "</Tags>\n";
   Text += "    <Inventor>Ada Marek</Inventor>\n    <Added>2020-01-01</Added>\n  </Interface>\n";
   return Text + "  <!--" + Padding + "-->\n</Puzzle>\n";
 }

@@ -137,8 +137,8 @@ TEST(StreamDamage, ImpossibleCountsAndIndicesFail) {
 
 TEST(StreamDamage, DamagedLibraryCacheFails) {
   TLibrary Library;
-  for (const std::string& Bytes : {TBytes().Int(24).Int(kHuge).str(), TBytes().Int(24).Int(1).Str("TPuzzle").str(),
-                                   TBytes().Int(24).str(), std::string("\x18\x00", 2)}) {
+  for (const std::string& Bytes : {TBytes().Int(25).Int(kHuge).str(), TBytes().Int(25).Int(1).Str("TPuzzle").str(),
+                                   TBytes().Int(25).str(), std::string("\x19\x00", 2)}) {
     TMemoryStream Stream(Bytes);
     EXPECT_EQ(ErrorOf([&] { TStreamReadWrite(Stream).LibraryLoadFromStream(Library); }), kReadError)
         << HexDump(Bytes);

@@ -237,9 +237,10 @@ TEST(StreamLayout, LibraryCacheEntry) {
   Item->Programmer = "P";
   Item->Added = "2020";
   Item->Link = "L";
+  Item->Tags = {"shape:cube", "difficulty:3", "classic"};
   Library.Add(std::move(Item));
   const std::string Expected = TBytes()
-                                   .Int(24)
+                                   .Int(25)
                                    .Int(1)
                                    .Str("TPuzzle")
                                    .Str("Cube")
@@ -251,7 +252,8 @@ TEST(StreamLayout, LibraryCacheEntry) {
                                    .Str("I")
                                    .Str("P")
                                    .Str("2020")
-                                   .Str("L");
+                                   .Str("L")
+                                   .Str("shape:cube difficulty:3 classic");
   EXPECT_EQ(HexDump(Written([&](TStreamReadWrite& W) { W.LibrarySaveToStream(Library); })), HexDump(Expected));
 }
 

@@ -58,6 +58,7 @@ TEST_F(XmlTest, HeaderOnlyReadsTheInterfaceWithoutScripts) {
   EXPECT_EQ(H.Programmer, "B. Programmer");
   EXPECT_EQ(H.Added, "2024-05-01");
   EXPECT_EQ(H.Link, "https://example.org/a;https://example.org/b");
+  EXPECT_EQ(H.Tags, (std::vector<std::string>{"shape:cube", "mechanism:face-turning", "difficulty:2", "small"}));
   EXPECT_EQ(H.FileName, File);
   // The broken Script was not run, and the interpreter was not reset.
   EXPECT_EQ(Variable("Kept"), 5);

@@ -26,6 +26,7 @@ void BuildRichCube(TPuzzle& Puzzle) {
   H.Programmer = "Ünïcode Programmer";
   H.Added = "2024-01-02";
   H.Link = "https://example.org/?a=1&b=2";
+  H.Tags = {"shape:cube", "mechanism:face-turning", "difficulty:3", "classic"};
   Puzzle.FParts[3]->SetVisible(false);
   Puzzle.FParts[0]->GetFace(0)->SetEdgeVisibility(1, false);
   auto Axis = std::make_unique<TAxis>(TVector(0.5L, 0, 0), TVector(1, 1, 0).Norm());
@@ -161,8 +162,9 @@ TEST_F(XmlTest, WrittenDocumentLayout) {
   EXPECT_EQ(ChildNames(Root), (std::vector<std::string>{"Interface", "Figure", "Axes", "Macros", "Procedures", "Undo"}));
   const pugi::xml_node Interface = Root.child("Interface");
   EXPECT_EQ(ChildNames(Interface), (std::vector<std::string>{"Name", "Aliases", "Class", "Inventor", "Programmer",
-                                                             "Added", "Link", "Menu", "Menu"}));
+                                                             "Added", "Link", "Menu", "Menu", "Tags"}));
   EXPECT_EQ(XmlGetChildTexts(Interface, "Menu", "|"), "Cubes|Tests");
+  EXPECT_EQ(XmlGetText(Interface.child("Tags")), "shape:cube mechanism:face-turning difficulty:3 classic");
   EXPECT_EQ(ChildNames(Root.child("Figure")), std::vector<std::string>(27, "Part"));
 
   const pugi::xml_node Axis = Root.child("Axes").child("Axis");

@@ -48,6 +48,7 @@ TEST(PuzzleHeader, CreateAndClearLeaveNineEmptyTexts) {
   for (const auto* Text : {&Empty.Name, &Empty.Aliases, &Empty.ClassString, &Empty.MenuString, &Empty.Inventor,
                            &Empty.Programmer, &Empty.Added, &Empty.Link, &Empty.FileName})
     EXPECT_EQ(*Text, "");
+  EXPECT_TRUE(Empty.Tags.empty());
 
   TPuzzleHeader Header;
   Header.Name = "Cube";
@@ -59,6 +60,7 @@ TEST(PuzzleHeader, CreateAndClearLeaveNineEmptyTexts) {
   Header.Added = "2024-01-01";
   Header.Link = "http://example.org";
   Header.FileName = "Puzzles/cube.xml";
+  Header.Tags = {"shape:cube", "difficulty:3"};
   Header.Clear();
   EXPECT_EQ(Header, Empty);
 }
