@@ -26,18 +26,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "files/uTags.h"
 #include "geometry/uUtils.h"
 #include "ui/uMainForm.h"
+#include "ui/uTagFacets.h"
 #include "ui/uThumbnailCache.h"
 #include "ui/uThumbnailRenderer.h"
 #include "ui/uToolWindowSettings.h"
 
 namespace {
 
-constexpr int kColumnCount = 10;
-const char* const kHeaders[kColumnCount] = {"No",         "Name",    "Class", "Menu",  "File", "Inventor",
-                                             "Programmer", "Added", "Links", "Aliases"};
-constexpr int kInitialWidths[kColumnCount] = {30, 200, 100, 250, 550, 150, 150, 100, 50, 50};
+constexpr int kColumnCount = 11;
+const char* const kHeaders[kColumnCount] = {"No",         "Name",  "Class", "Menu",    "File", "Inventor",
+                                             "Programmer", "Added", "Links", "Aliases", "Tags"};
+constexpr int kInitialWidths[kColumnCount] = {30, 200, 100, 250, 550, 150, 150, 100, 50, 50, 300};
 constexpr int kAliasesColumn = 9;
 constexpr int kFilterWidth = 121;
 
@@ -112,6 +114,7 @@ TLibraryForm::TLibraryForm(TMainForm& Main, QWidget* Parent) : QWidget(Parent, Q
   BuildPopupMenu();
   PreparePictures();
   LoadSettings();
+  if (GlobalLibrary) FFacets->SetEntries(*GlobalLibrary);
   eFilterChange(eFilter->text());
 }
 
@@ -134,6 +137,8 @@ void TLibraryForm::BuildControls() {
   FilterRow->addWidget(Label1);
   FilterRow->addWidget(eFilter);
   FilterRow->addWidget(bClearFilter);
+  FFacets = new TTagFacets(this);
+  FilterRow->addWidget(FFacets);
   FilterRow->addStretch(1);
   pbPictures = new QProgressBar(this);
   pbPictures->setFormat("Pictures %v of %m");
@@ -173,6 +178,7 @@ void TLibraryForm::BuildControls() {
   connect(sgLibrary, &QTableWidget::cellDoubleClicked, this, [this] { sgLibraryDblClick(); });
   connect(sgLibrary, &QWidget::customContextMenuRequested, this, &TLibraryForm::ShowPopupMenu);
   connect(bPictures, &QPushButton::toggled, this, &TLibraryForm::ShowPictures);
+  connect(FFacets, &TTagFacets::Changed, this, &TLibraryForm::FacetsChange);
   // Enter and Escape act the same wherever the focus is.
   eFilter->installEventFilter(this);
   sgLibrary->installEventFilter(this);
@@ -233,7 +239,7 @@ void TLibraryForm::RefreshLibrary() {
     const QString Texts[kColumnCount] = {QString::number(i + 1), Q(Item.Name),       Q(Item.ClassName()),
                                          Q(Item.MenuString),     Q(Item.FileName),   Q(Item.Inventor),
                                          Q(Item.Programmer),     Q(Item.Added),      LinksText(Item.Link),
-                                         Q(Item.Aliases)};
+                                         Q(Item.Aliases),        Q(TTags::Join(Item.Tags))};
     for (int Column = 0; Column < kColumnCount; ++Column) sgLibrary->setItem(i, Column, Cell(Texts[Column]));
   }
   sgLibrary->setCurrentCell(std::clamp(Kept, 0, sgLibrary->rowCount() - 1), 0);
@@ -284,6 +290,12 @@ TLibraryItem* TLibraryForm::SelectedItem() const {
 
 void TLibraryForm::eFilterChange(const QString& Text) {
   if (GlobalLibrary) GlobalLibrary->SetFilter(Text.toStdString());
+  RefreshLibrary();
+  FocusCurrent();
+}
+
+void TLibraryForm::FacetsChange() {
+  if (GlobalLibrary) GlobalLibrary->SetTagFilter(FFacets->Choices());
   RefreshLibrary();
   FocusCurrent();
 }
@@ -349,6 +361,8 @@ bool TLibraryForm::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TLibraryForm::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
+  // The library may have been read again since: new tags get their values.
+  if (GlobalLibrary) FFacets->SetEntries(*GlobalLibrary);
   // Documents written since the last look get their pictures drawn again.
   ShowPictures(bPictures->isChecked());
   FocusCurrent();

@@ -1,7 +1,9 @@
 // TLibraryForm: the modeless library window. A grid of the program library's filtered entries
 // with a filter edit, sorting by a click on a column header, the row of the puzzle shown marked
 // in the highlight colour, opening an entry by double-click or Enter, and a context menu that
-// copies an entry's name or path or hands its file or links to the desktop's programs.
+// copies an entry's name or path or hands its file or links to the desktop's programs. Beside
+// the filter edit, facet filters (TTagFacets) narrow the list by the entries' tags; the two
+// filters combine.
 // The "Pictures" button switches between the table and a grid of pictures of the same entries,
 // each drawn from the document in its start view by helper processes in the background
 // (TThumbnailRenderer) and kept in the thumbnail folder of the writable folder's cache
@@ -33,6 +35,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableWidget;
 class TMainForm;
+class TTagFacets;
 class TThumbnailCache;
 class TThumbnailRenderer;
 
@@ -60,6 +63,7 @@ class TLibraryForm : public QWidget {
 
   QLineEdit* FilterEdit() const { return eFilter; }
   QPushButton* ClearFilterButton() const { return bClearFilter; }
+  TTagFacets* Facets() const { return FFacets; }
   QTableWidget* Grid() const { return sgLibrary; }
   QPushButton* PicturesButton() const { return bPictures; }
   QListWidget* Pictures() const { return lvPictures; }
@@ -97,6 +101,7 @@ class TLibraryForm : public QWidget {
   bool FormKeyDown(int Key);
   void eFilterChange(const QString& Text);
   void bClearFilterClick();
+  void FacetsChange();
   void sgLibraryDblClick();
   void sgLibraryFixedCellClick(int Column);
   void ShowPopupMenu(const QPoint& Pos);
@@ -151,6 +156,7 @@ class TLibraryForm : public QWidget {
   QAction* miOpenInEditor = nullptr;
   QAction* miOpenLink = nullptr;
   int FMarkedRow = -1;
+  TTagFacets* FFacets = nullptr;
   QPushButton* bPictures = nullptr;
   QProgressBar* pbPictures = nullptr;
   QStackedWidget* FViews = nullptr;

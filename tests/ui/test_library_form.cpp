@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "files/uTags.h"
 #include "ui/MainFormFixture.h"
 #include "ui/uLibraryForm.h"
 
@@ -53,8 +54,8 @@ std::string Lower(std::string S) {
 // Whether every word of Filter occurs in one of the entry's texts, written out here from what
 // a user may search for: the texts shown in the grid and the links.
 bool Matches(const TLibraryItem& Item, const std::string& Filter) {
-  const std::string Fields[] = {Item.Name,     Item.Aliases,  Item.ClassName(), Item.MenuString, Item.FileName,
-                                Item.Inventor, Item.Programmer, Item.Link,      Item.Added};
+  const std::string Fields[] = {Item.Name,     Item.Aliases,    Item.ClassName(), Item.MenuString,        Item.FileName,
+                                Item.Inventor, Item.Programmer, Item.Link,        Item.Added, TTags::Join(Item.Tags)};
   std::string Word;
   for (const char C : Filter + " ") {
     if (C != ' ') {
@@ -157,7 +158,7 @@ TEST_F(LibraryFormTest, TheFilterNarrowsTheNumberedListAndKeepsTheCurrentPuzzleS
   EXPECT_TRUE(L.isMaximized());
   QStringList Headers;
   for (int C = 0; C < Grid().columnCount(); ++C) Headers << Grid().horizontalHeaderItem(C)->text();
-  EXPECT_EQ(Headers.join('|'), "No|Name|Class|Menu|File|Inventor|Programmer|Added|Links|Aliases");
+  EXPECT_EQ(Headers.join('|'), "No|Name|Class|Menu|File|Inventor|Programmer|Added|Links|Aliases|Tags");
   EXPECT_EQ(Grid().rowCount(), GlobalLibrary->Count());
   // The filter edit has the focus with its text selected, ready to be typed over.
   EXPECT_EQ(QApplication::focusWidget(), L.FilterEdit());
@@ -258,7 +259,7 @@ TEST_F(LibraryFormTest, AHeaderClickSortsAndTheModeIsKeptForTheNextStart) {
   SendKey(&L, Qt::Key_Escape);
   ASSERT_FALSE(L.isVisible());
   EXPECT_EQ(Setting("SortMode").toInt(), 2);
-  EXPECT_EQ(Setting("ColWidths").toString(), "30;321;100;250;550;150;150;100;50;50;");
+  EXPECT_EQ(Setting("ColWidths").toString(), "30;321;100;250;550;150;150;100;50;50;300;");
   // Never moved from its default placement, maximised.
   EXPECT_EQ(Setting("Maximized").toBool(), true);
   EXPECT_EQ(Setting("Width").toInt(), 800);

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "ui/MainFormFixture.h"
+#include "ui/SmallLibraryFixture.h"
 #include "ui/uLibraryForm.h"
 #include "ui/uThumbnailCache.h"
 #include "ui/uThumbnailRenderer.h"
@@ -36,23 +36,8 @@ QImage Shown(const QListWidgetItem& Item) {
 
 }  // namespace
 
-class LibraryPicturesTest : public MainFormTest {
+class LibraryPicturesTest : public SmallLibraryTest {
  protected:
-  // A program folder with only the documents a test puts in "Puzzles/Test".
-  void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
-    ASSERT_TRUE(QDir(Dir.path()).mkpath("Puzzles/Test"));
-    TLibrary::SetProgramDir(Dir.path().toStdString() + "/");
-  }
-
-  // The small library is not the shared one: its cache is not handed on.
-  void TearDown() override {
-    Form.reset();
-    TLibrary::SetProgramDir("");
-  }
-
-  QString Document(const QString& Name) const { return Path("Puzzles/Test/" + Name); }
-
   void Copy(const QString& Fixture, const QString& Name) {
     ASSERT_TRUE(QFile::copy(kFixtures + Fixture, Document(Name))) << Fixture.toStdString();
   }
@@ -62,12 +47,6 @@ class LibraryPicturesTest : public MainFormTest {
     QFile Source(kFixtures + "cube3.xml");
     ASSERT_TRUE(Source.open(QIODevice::ReadOnly));
     Write(FileName, Source.readAll().replace("<Name>Cube 3x3x3</Name>", "<Name>" + Name.toUtf8() + "</Name>"));
-  }
-
-  void Write(const QString& FileName, const QByteArray& Text) {
-    QFile File(Document(FileName));
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write(Text);
   }
 
   // Opens the window on the library of the folder and shows the library in the grid.
