@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <iterator>
 
 #include "ui/SmallLibraryFixture.h"
 #include "ui/uLibraryForm.h"
@@ -68,10 +69,12 @@ class LibraryFacetsTest : public SmallLibraryTest {
 TEST_F(LibraryFacetsTest, TheTagsColumnAndOneCheckListPerKindWithCounts) {
   TLibraryForm& L = Library();
   EXPECT_EQ(L.Grid()->horizontalHeaderItem(kTagsColumn)->text(), "Tags");
+  ASSERT_EQ(L.Grid()->rowCount(), static_cast<int>(std::size(kDocuments)));
   for (int Row = 0; Row < L.Grid()->rowCount(); ++Row) {
     const QString Name = L.Grid()->item(Row, kNameColumn)->text();
     for (const TDocument& D : kDocuments) {
-      if (Name == D.Name) EXPECT_EQ(L.Grid()->item(Row, kTagsColumn)->text(), D.Tags) << D.Name;
+      if (Name != D.Name) continue;
+      EXPECT_EQ(L.Grid()->item(Row, kTagsColumn)->text(), D.Tags) << D.Name;
     }
   }
   // The usual kinds in their order, a kind of the documents' own, free tags last.
