@@ -96,7 +96,11 @@ TEST_F(RenderCli, EveryShippedPuzzleIsPaintedInItsColours) {
     const std::string File = Entry.path().string();
     const std::set<QRgb> Want = PuzzleColours(File);
     EXPECT_FALSE(Want.empty()) << File;
-    for (const char* Engine : {"bsp", "zbuffer"}) {
+    // A program folder to look for textures in changes nothing for a document without any.
+  const TRun InFolder = Cli({"render", kCube3, "-o", Out("f.png"), "--size", "64x48", "--dir", Out("")});
+  EXPECT_EQ(InFolder.Code, 0) << InFolder.Out;
+  EXPECT_EQ(QImage(QString::fromStdString(Out("f.png"))), QImage(QString::fromStdString(Out("b.png"))));
+  for (const char* Engine : {"bsp", "zbuffer"}) {
       // From one side a puzzle may show a single colour (a tetrahedron face on): two opposite
       // views together show at least two (one for a one-colour puzzle).
       std::set<QRgb> Found;
@@ -141,6 +145,7 @@ TEST_F(RenderCli, FormatsByExtensionAndErrors) {
       {{"render", kCube3}, 2, "-o OUT"},
       {{"render", kCube3, "-o", Out("x.png"), "--steps", "spin 0"}, 2, "unknown step"},
       {{"render", Out("missing.xml"), "-o", Out("x.png")}, 1, "missing.xml"},
+      {{"render", kCube3, "-o", Out("x.png"), "--dir", Out("nowhere")}, 1, Out("nowhere") + ": not a folder"},
   };
   for (const TCase& C : Cases) {
     const TRun R = Cli(C.Args);
