@@ -114,7 +114,11 @@ TLibraryForm::TLibraryForm(TMainForm& Main, QWidget* Parent) : QWidget(Parent, Q
   BuildPopupMenu();
   PreparePictures();
   LoadSettings();
-  if (GlobalLibrary) FFacets->SetEntries(*GlobalLibrary);
+  if (GlobalLibrary) {
+    FFacets->SetEntries(*GlobalLibrary);
+    // Nothing is ticked yet: no choices of an earlier window narrow the program's library.
+    GlobalLibrary->SetTagFilter(FFacets->Choices());
+  }
   eFilterChange(eFilter->text());
 }
 
