@@ -96,11 +96,7 @@ TEST_F(RenderCli, EveryShippedPuzzleIsPaintedInItsColours) {
     const std::string File = Entry.path().string();
     const std::set<QRgb> Want = PuzzleColours(File);
     EXPECT_FALSE(Want.empty()) << File;
-    // A program folder to look for textures in changes nothing for a document without any.
-  const TRun InFolder = Cli({"render", kCube3, "-o", Out("f.png"), "--size", "64x48", "--dir", Out("")});
-  EXPECT_EQ(InFolder.Code, 0) << InFolder.Out;
-  EXPECT_EQ(QImage(QString::fromStdString(Out("f.png"))), QImage(QString::fromStdString(Out("b.png"))));
-  for (const char* Engine : {"bsp", "zbuffer"}) {
+    for (const char* Engine : {"bsp", "zbuffer"}) {
       // From one side a puzzle may show a single colour (a tetrahedron face on): two opposite
       // views together show at least two (one for a one-colour puzzle).
       std::set<QRgb> Found;
@@ -128,6 +124,10 @@ TEST_F(RenderCli, FormatsByExtensionAndErrors) {
     EXPECT_EQ(R.Code, 0) << Name << R.Out;
     EXPECT_EQ(QImage(QString::fromStdString(Out(Name))).size(), QSize(64, 48)) << Name;
   }
+  // A program folder to look for textures in changes nothing for a document without any.
+  const TRun InFolder = Cli({"render", kCube3, "-o", Out("f.png"), "--size", "64x48", "--dir", Out("")});
+  EXPECT_EQ(InFolder.Code, 0) << InFolder.Out;
+  EXPECT_EQ(QImage(QString::fromStdString(Out("f.png"))), QImage(QString::fromStdString(Out("b.png"))));
   for (const char* Engine : {"bsp", "zbuffer"}) {
     const TRun R = Cli({"render", kCube3, "-o", Out("e.png"), "--size", "64x48", "--engine", Engine});
     EXPECT_EQ(R.Code, 0) << Engine << R.Out;
