@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "files/uTags.h"
 #include "ui/MainFormFixture.h"
 #include "ui/uLibraryForm.h"
 
@@ -54,8 +53,8 @@ std::string Lower(std::string S) {
 // Whether every word of Filter occurs in one of the entry's texts, written out here from what
 // a user may search for: the texts shown in the grid and the links.
 bool Matches(const TLibraryItem& Item, const std::string& Filter) {
-  const std::string Fields[] = {Item.Name,     Item.Aliases,    Item.ClassName(), Item.MenuString,        Item.FileName,
-                                Item.Inventor, Item.Programmer, Item.Link,        Item.Added, TTags::Join(Item.Tags)};
+  const std::string Fields[] = {Item.Name,     Item.Aliases,  Item.ClassName(), Item.MenuString, Item.FileName,
+                                Item.Inventor, Item.Programmer, Item.Link,      Item.Added};
   std::string Word;
   for (const char C : Filter + " ") {
     if (C != ' ') {

@@ -52,6 +52,7 @@ TEST_F(ThumbnailCacheTest, TheKeyFollowsThePathTheSizeAndTheTimeOfTheDocument) {
   const QString A = Cache.Key(Path("a.xml"));
   ASSERT_FALSE(A.isEmpty());
   EXPECT_EQ(Cache.Key(Path("a.xml")), A);
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("x"));
   EXPECT_EQ(Cache.Key(Path("x/../a.xml")), A) << "one document, however it is named";
   EXPECT_NE(Cache.Key(Path("b.xml")), A);
   EXPECT_NE(TThumbnailCache(Cache.Dir(), 2 * kSize).Key(Path("a.xml")), A);
