@@ -81,7 +81,7 @@ int RunLibrary(TArgs Args, std::ostream& Out) {
           << ",\"added\":" << JsonString(It.Added) << ",\"tags\":" << JsonStringList(It.Tags) << "}";
     else
       Out << It.Id << "\t" << It.Name << "\t" << It.ClassName() << "\t" << It.MenuString << "\t" << It.FileName
-          << "\t" << TTags::Join(It.Tags) << "\n";
+          << "\n";
     ++Shown;
   }
   if (Json)

@@ -80,10 +80,10 @@ const std::map<std::string, TCommand>& Commands() {
       {"library", {cli::RunLibrary,
                    "library [--dir D] [--filter TEXT] [--tag WORD]... [--sort MODE] [--checkfileage] [--json]",
                    "Scans the \"Puzzles\" and \"new\" folders of a program folder (default: the tool's own) as the\n"
-                   "program does, cache included, and lists the entries with their tags. MODE: name, aliases,\n"
-                   "class, menu, file, inventor, programmer, added. D must be a folder holding \"Puzzles\" or\n"
-                   "\"new\". Each --tag must match: KIND:VALUE that tag (shape:cube), a bare WORD any tag value\n"
-                   "or free tag (cube, 3, classic).\n"
+                   "program does, cache included, and lists the entries (--json: with their tags). MODE: name,\n"
+                   "aliases, class, menu, file, inventor, programmer, added. D must be a folder holding\n"
+                   "\"Puzzles\" or \"new\". Each --tag must match: KIND:VALUE that tag (shape:cube), a bare WORD\n"
+                   "any tag value or free tag (cube, 3, classic).\n"
                    "A damaged cache is kept as \"Puzzles.cache.bad\", with a warning on standard error."}},
       {"solves", {cli::RunSolves,
                   "solves [--db FILE] [--puzzle NAME] [--session NAME] [--json]\n"

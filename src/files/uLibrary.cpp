@@ -212,15 +212,13 @@ const std::string& TLibraryItem::ClassName() const { return PuzzleClass->ClassNa
 bool TLibraryItem::MatchFilter(const std::string& Filter) const {
   std::string Rest = Filter;
   std::vector<std::string> Fields;
-  std::string TagText;
   while (!Rest.empty()) {
     const std::string Word = TUtils::Parse(Rest, " ");
     if (Word.empty()) continue;
-    if (Fields.empty()) {
-      TagText = TTags::Join(Tags);
-      for (const std::string* Field : std::initializer_list<const std::string*>{&Name, &Aliases, &ClassName(), &MenuString, &FileName, &Inventor, &Programmer, &Link, &Added, &TagText})
+    if (Fields.empty())
+      for (const std::string* Field :
+           {&Name, &Aliases, &ClassName(), &MenuString, &FileName, &Inventor, &Programmer, &Link, &Added})
         Fields.push_back(LowerAscii(*Field));
-    }
     const bool Found = std::any_of(Fields.begin(), Fields.end(),
                                    [&Word](const std::string& Field) { return Field.find(Word) != std::string::npos; });
     if (!Found) return false;

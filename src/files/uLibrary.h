@@ -49,8 +49,8 @@ class TLibraryItem {
  public:
   // Every field but Id.
   void Assign(const TLibraryItem& Item);
-  // Every non-empty word of Filter (lower case, split at single spaces) occurs in some field,
-  // the tags included.
+  // Every non-empty word of Filter (lower case, split at single spaces) occurs in some field. The
+  // tags are no such field: they have a filter of their own (TLibrary::SetTagFilter).
   bool MatchFilter(const std::string& Filter) const;
   // Whether the entry has every choice (TTags::Holds: "kind:value" that tag, a bare word any tag
   // value or free tag); no choices match every entry.

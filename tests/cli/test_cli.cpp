@@ -233,7 +233,7 @@ TEST_F(CliTest, LibraryListsMenuEntries) {
 }
 
 // --tag: every choice must match, kind:value a tag, a bare word any tag value or free tag; the
-// text filter applies as well; --json gives the tags as a list, the text lines as a last column.
+// text filter applies as well; --json gives each entry's tags as a list.
 TEST_F(CliTest, LibrarySelectsByTags) {
   const struct {
     const char* File;
@@ -284,9 +284,9 @@ TEST_F(CliTest, LibrarySelectsByTags) {
   const TRun One = Cli({"library", "--dir", Dir.string(), "--json", "--tag", "classic"});
   EXPECT_TRUE(Contains(One.Out, ",\"tags\":[\"shape:cube\",\"mechanism:face-turning\",\"difficulty:3\",\"classic\"]}"))
       << One.Out;
+  // The text lines keep their columns (scripts read the file name last); the count is of those shown.
   const TRun Text = Cli({"library", "--dir", Dir.string(), "--tag", "difficulty:2"});
-  EXPECT_TRUE(Contains(Text.Out, "\tPuzzles/skewb.xml\tshape:cube mechanism:vertex-turning difficulty:2\n")) << Text.Out;
-  EXPECT_TRUE(Contains(Text.Out, "1 of 4 puzzles")) << Text.Out;
+  EXPECT_TRUE(Contains(Text.Out, "\tSkewb\tTPuzzle\tTest\tPuzzles/skewb.xml\n1 of 4 puzzles\n")) << Text.Out;
   for (const char* Bad : {":cube", "shape:", "--tag="}) {
     const TRun R = Cli(std::string(Bad) == "--tag=" ? std::vector<std::string>{"library", "--dir", Dir.string(), Bad}
                                                      : std::vector<std::string>{"library", "--dir", Dir.string(), "--tag", Bad});
@@ -521,7 +521,8 @@ TEST_F(CliTest, ADamagedCacheIsKeptAsideWithAWarning) {
   fs::create_directories(Lib / "Puzzles");
   std::ofstream(Lib / "Puzzles" / "a.xml")
       << "<xml Data_Version=\"2\"><Interface><Name>Alpha cube</Name><Menu>Cubes</Menu></Interface></xml>";
-  const std::string Junk("\x18\0\0\0\xff\xff\xff\x7f junk", 13);
+  // The cache's own version, then a count no file can hold.
+  const std::string Junk("\x19\0\0\0\xff\xff\xff\x7f junk", 13);
   std::ofstream(Lib / "Puzzles.cache", std::ios::binary) << Junk;
   const TRun R = Cli({"library", "--dir", Lib.string()});
   EXPECT_EQ(R.Code, 0) << R.Out;

@@ -143,7 +143,7 @@ TEST_F(TagFilterTest, EveryChoiceMustHold) {
 }
 
 // Facets: ticks within one kind widen the choice, ticks of different kinds narrow it; the text
-// filter applies as well, searching the tags among the other fields, and sorting keeps both.
+// filter applies as well (to its own fields, not the tags), and sorting keeps both.
 TEST_F(TagFilterTest, FacetsNeedOneChoiceOfEachKindAndWorkWithTheTextFilter) {
   struct TCase {
     std::string Text;
@@ -160,9 +160,10 @@ TEST_F(TagFilterTest, FacetsNeedOneChoiceOfEachKindAndWorkWithTheTextFilter) {
       {"", {"classic"}, {"Cube"}},  // the facet of free words
       {"", {"family:pyraminx"}, {}},
       {"cube", {"difficulty:4"}, {"Bandaged cube"}},
-      {"minx", {}, {"Megaminx"}},                 // the text filter finds tag values
-      {"vertex-turning", {}, {"Skewb"}},
-      {"deep-cut cube", {"shape:cube"}, {"Skewb"}},
+      {"skew", {"shape:cube"}, {"Skewb"}},
+      {"skew", {"shape:dodecahedron"}, {}},                 // both filters must pass
+      {"vertex-turning", {}, {}},                           // the text filter does not read tags
+      {"mega", {"mechanism:face-turning"}, {"Megaminx"}},
   };
   for (const TCase& C : Cases) {
     Library().SetTagFilter(C.Choices);
