@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <vector>
 
 #include "cli/cliCommon.h"
 #include "geometry/uErrors.h"
+#include "files/uLibrary.h"
 #include "geometry/uMatrix.h"
 #include "model/uPuzzle.h"
 #include "render/uBspGraphics.h"
@@ -174,6 +176,14 @@ void WriteAxisNumbers(QImage& Bitmap, const TBaseGraphics& Engine, const TPuzzle
   }
 }
 
+// Textures and other names in a document are looked for in the program folder first: a window
+// drawing the documents of its own folder passes it, whichever copy of the tool it runs.
+void UseProgramDir(const std::string& Dir) {
+  std::error_code Ec;
+  if (!std::filesystem::is_directory(Dir, Ec)) throw EQuorvexError(Dir + ": not a folder");
+  TLibrary::SetProgramDir(Dir);
+}
+
 bool IsDefinition(const std::string& FileName) {
   return QString::fromStdString(FileName).toLower().endsWith(".xml");
 }
@@ -193,6 +203,7 @@ int RunRender(TArgs Args, std::ostream& Out) {
   const bool AntiAlias = Args.Flag("antialias");
   const bool Axes = Args.Flag("axes");
   const std::string StepsText = Args.Option("steps");
+  const std::string ProgramDir = Args.Option("dir");
   ApplySeed(Args);
   const auto Pos = Args.Positionals();
   if (Pos.size() != 1) throw TUsageError{"render needs one FILE"};
@@ -204,6 +215,7 @@ int RunRender(TArgs Args, std::ostream& Out) {
   const double ZoomValue = ZoomText.empty() ? 0 : Zoom(ZoomText);
   if (!IsPictureName(Output)) throw EQuorvexError(Output + ": unknown picture format (use .bmp, .png, .jpg or .gif)");
   std::unique_ptr<TBaseGraphics> Engine = CreateEngine(EngineName);
+  if (!ProgramDir.empty()) UseProgramDir(ProgramDir);
 
   auto Puzzle = LoadPuzzle(Pos[0]);
   // The document's own start view, unless the command line chose one.

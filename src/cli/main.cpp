@@ -99,7 +99,8 @@ const std::map<std::string, TCommand>& Commands() {
 #ifdef QUORVEX_HAVE_RENDER
       {"render", {cli::RunRender,
                   "render FILE -o OUT [--engine bsp|zbuffer|opengl] [--size WxH] [--zangle D --xangle D]\n"
-                  "       [--zoom Z] [--lighting N] [--antialias] [--axes] [--steps \"STEP...\"] [--seed N]",
+                  "       [--zoom Z] [--lighting N] [--antialias] [--axes] [--steps \"STEP...\"] [--seed N]\n"
+                  "       [--dir D]",
                   "Paints FILE into a picture (.bmp, .png, .jpg or .gif by the extension of OUT). A definition\n"
                   "(.xml) is first turned as the program shows it: --zangle degrees about Z (default -30), then\n"
                   "--xangle about X (default 20). --steps runs play steps first (see play --help; --seed N makes\n"
@@ -108,7 +109,8 @@ const std::map<std::string, TCommand>& Commands() {
                   "puzzle. --lighting 0..10 (default 5); --antialias smooths the edges; --axes draws the axes,\n"
                   "their cutting planes and the axis numbers at both ends (\"0+\" where axis 0 points). A\n"
                   "definition's own start view (Interface/StartView) serves unless --zangle or --xangle is given.\n"
-                  "--steps takes the steps of play, quoted as play's are in a shell: \"turn 2 '0;4' pi/2\"."}},
+                  "--steps takes the steps of play, quoted as play's are in a shell: \"turn 2 '0;4' pi/2\".\n"
+                  "--dir D looks for the document's textures in the program folder D first."}},
 #endif
   };
   return kCommands;

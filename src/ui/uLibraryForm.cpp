@@ -13,26 +13,33 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "files/uTags.h"
 #include "geometry/uUtils.h"
 #include "ui/uMainForm.h"
+#include "ui/uTagFacets.h"
+#include "ui/uThumbnailCache.h"
+#include "ui/uThumbnailRenderer.h"
 #include "ui/uToolWindowSettings.h"
 
 namespace {
 
-constexpr int kColumnCount = 10;
-const char* const kHeaders[kColumnCount] = {"No",         "Name",    "Class", "Menu",  "File", "Inventor",
-                                             "Programmer", "Added", "Links", "Aliases"};
-constexpr int kInitialWidths[kColumnCount] = {30, 200, 100, 250, 550, 150, 150, 100, 50, 50};
+constexpr int kColumnCount = 11;
+const char* const kHeaders[kColumnCount] = {"No",         "Name",  "Class", "Menu",    "File", "Inventor",
+                                             "Programmer", "Added", "Links", "Aliases", "Tags"};
+constexpr int kInitialWidths[kColumnCount] = {30, 200, 100, 250, 550, 150, 150, 100, 50, 50, 300};
 constexpr int kAliasesColumn = 9;
 constexpr int kFilterWidth = 121;
 
@@ -105,9 +112,17 @@ TLibraryForm::TLibraryForm(TMainForm& Main, QWidget* Parent) : QWidget(Parent, Q
   resize(760, 404);
   BuildControls();
   BuildPopupMenu();
+  PreparePictures();
   LoadSettings();
+  if (GlobalLibrary) {
+    FFacets->SetEntries(*GlobalLibrary);
+    // Nothing is ticked yet: no choices of an earlier window narrow the program's library.
+    GlobalLibrary->SetTagFilter(FFacets->Choices());
+  }
   eFilterChange(eFilter->text());
 }
+
+TLibraryForm::~TLibraryForm() = default;
 
 // --- Building ---
 
@@ -126,8 +141,20 @@ void TLibraryForm::BuildControls() {
   FilterRow->addWidget(Label1);
   FilterRow->addWidget(eFilter);
   FilterRow->addWidget(bClearFilter);
+  FFacets = new TTagFacets(this);
+  FilterRow->addWidget(FFacets);
   FilterRow->addStretch(1);
+  pbPictures = new QProgressBar(this);
+  pbPictures->setFormat("Pictures %v of %m");
+  pbPictures->hide();
+  FilterRow->addWidget(pbPictures);
+  bPictures = new QPushButton("Pictures", this);
+  bPictures->setCheckable(true);
+  bPictures->setToolTip("Show pictures of the puzzles instead of the table");
+  FilterRow->addWidget(bPictures);
   Column->addLayout(FilterRow);
+  FViews = new QStackedWidget(this);
+  Column->addWidget(FViews, 1);
 
   sgLibrary = new QTableWidget(1, kColumnCount, this);
   for (int i = 0; i < kColumnCount; ++i) {
@@ -146,13 +173,16 @@ void TLibraryForm::BuildControls() {
   Header->setSectionResizeMode(QHeaderView::Interactive);
   Header->setHighlightSections(false);
   Header->setStretchLastSection(false);
-  Column->addWidget(sgLibrary, 1);
+  FViews->addWidget(sgLibrary);
+  BuildPictures();
 
   connect(eFilter, &QLineEdit::textChanged, this, &TLibraryForm::eFilterChange);
   connect(bClearFilter, &QPushButton::clicked, this, &TLibraryForm::bClearFilterClick);
   connect(Header, &QHeaderView::sectionClicked, this, &TLibraryForm::sgLibraryFixedCellClick);
   connect(sgLibrary, &QTableWidget::cellDoubleClicked, this, [this] { sgLibraryDblClick(); });
   connect(sgLibrary, &QWidget::customContextMenuRequested, this, &TLibraryForm::ShowPopupMenu);
+  connect(bPictures, &QPushButton::toggled, this, &TLibraryForm::ShowPictures);
+  connect(FFacets, &TTagFacets::Changed, this, &TLibraryForm::FacetsChange);
   // Enter and Escape act the same wherever the focus is.
   eFilter->installEventFilter(this);
   sgLibrary->installEventFilter(this);
@@ -182,6 +212,9 @@ void TLibraryForm::LoadSettings() {
   LoadToolWindowSettings(Ini, *this, *sgLibrary);
   if (GlobalLibrary) GlobalLibrary->Sort(static_cast<TSortType>(Ini.value("SortMode", int(SORT_BY_MENU)).toInt()));
   ShowSortIndicator();
+  // Only the choice is read here: the pictures are looked for when the window is shown.
+  const QSignalBlocker Block(bPictures);
+  bPictures->setChecked(Ini.value("ShowPictures", false).toBool());
 }
 
 void TLibraryForm::SaveSettings() {
@@ -189,6 +222,7 @@ void TLibraryForm::SaveSettings() {
   Ini.beginGroup(kSection);
   SaveToolWindowSettings(Ini, *this, *sgLibrary);
   if (GlobalLibrary) Ini.setValue("SortMode", static_cast<int>(GlobalLibrary->SortMode()));
+  Ini.setValue("ShowPictures", bPictures->isChecked());
   Ini.endGroup();
   Ini.sync();
 }
@@ -209,12 +243,13 @@ void TLibraryForm::RefreshLibrary() {
     const QString Texts[kColumnCount] = {QString::number(i + 1), Q(Item.Name),       Q(Item.ClassName()),
                                          Q(Item.MenuString),     Q(Item.FileName),   Q(Item.Inventor),
                                          Q(Item.Programmer),     Q(Item.Added),      LinksText(Item.Link),
-                                         Q(Item.Aliases)};
+                                         Q(Item.Aliases),        Q(TTags::Join(Item.Tags))};
     for (int Column = 0; Column < kColumnCount; ++Column) sgLibrary->setItem(i, Column, Cell(Texts[Column]));
   }
   sgLibrary->setCurrentCell(std::clamp(Kept, 0, sgLibrary->rowCount() - 1), 0);
   FMarkedRow = -1;
   MarkCurrentRow();
+  if (PicturesShown()) RefreshPictures();
 }
 
 int TLibraryForm::CurrentRow() const {
@@ -242,11 +277,12 @@ void TLibraryForm::MarkCurrentRow() {
 
 void TLibraryForm::FocusCurrent() {
   MarkCurrentRow();
+  if (PicturesShown()) MarkCurrentPicture();
   const int Row = CurrentRow();
   if (Row >= 0) {
     // The row before it stays in sight too, so the user sees where the entry stands.
     if (Row > 0) sgLibrary->scrollToItem(sgLibrary->item(Row - 1, 0));
-    sgLibrary->setCurrentCell(Row, 0);
+    SelectRow(Row);
     sgLibrary->scrollToItem(sgLibrary->item(Row, 0));
   }
   sgLibrary->viewport()->update();
@@ -258,6 +294,12 @@ TLibraryItem* TLibraryForm::SelectedItem() const {
 
 void TLibraryForm::eFilterChange(const QString& Text) {
   if (GlobalLibrary) GlobalLibrary->SetFilter(Text.toStdString());
+  RefreshLibrary();
+  FocusCurrent();
+}
+
+void TLibraryForm::FacetsChange() {
+  if (GlobalLibrary) GlobalLibrary->SetTagFilter(FFacets->Choices());
   RefreshLibrary();
   FocusCurrent();
 }
@@ -316,13 +358,17 @@ void TLibraryForm::keyPressEvent(QKeyEvent* Event) {
 }
 
 bool TLibraryForm::eventFilter(QObject* Watched, QEvent* Event) {
-  if ((Watched == eFilter || Watched == sgLibrary) && Event->type() == QEvent::KeyPress)
+  if ((Watched == eFilter || Watched == sgLibrary || Watched == lvPictures) && Event->type() == QEvent::KeyPress)
     return FormKeyDown(static_cast<QKeyEvent*>(Event)->key());
   return QWidget::eventFilter(Watched, Event);
 }
 
 void TLibraryForm::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
+  // The library may have been read again since: new tags get their values.
+  if (GlobalLibrary) FFacets->SetEntries(*GlobalLibrary);
+  // Documents written since the last look get their pictures drawn again.
+  ShowPictures(bPictures->isChecked());
   FocusCurrent();
   eFilter->setFocus();
   eFilter->selectAll();
@@ -353,11 +399,15 @@ void TLibraryForm::UpdateMenuStates() {
   miOpenLink->setEnabled(Item && !Item->Link.empty());
 }
 
+QString DocumentPath(const TLibraryItem& Item) {
+  const QDir ProgramDir(Q(TLibrary::ProgramDir()));
+  return QDir::cleanPath(ProgramDir.absoluteFilePath(Q(Item.FileName)));
+}
+
 QString TLibraryForm::SelectedFilePath() const {
   const TLibraryItem* Item = SelectedItem();
   if (!Item || Item->FileName.empty()) return QString();
-  const QDir ProgramDir(Q(TLibrary::ProgramDir()));
-  return QDir::cleanPath(ProgramDir.absoluteFilePath(Q(Item->FileName)));
+  return DocumentPath(*Item);
 }
 
 void TLibraryForm::Start(const QString& Program, const QStringList& Arguments) {

@@ -124,6 +124,10 @@ TEST_F(RenderCli, FormatsByExtensionAndErrors) {
     EXPECT_EQ(R.Code, 0) << Name << R.Out;
     EXPECT_EQ(QImage(QString::fromStdString(Out(Name))).size(), QSize(64, 48)) << Name;
   }
+  // A program folder to look for textures in changes nothing for a document without any.
+  const TRun InFolder = Cli({"render", kCube3, "-o", Out("f.png"), "--size", "64x48", "--dir", Out("")});
+  EXPECT_EQ(InFolder.Code, 0) << InFolder.Out;
+  EXPECT_EQ(QImage(QString::fromStdString(Out("f.png"))), QImage(QString::fromStdString(Out("b.png"))));
   for (const char* Engine : {"bsp", "zbuffer"}) {
     const TRun R = Cli({"render", kCube3, "-o", Out("e.png"), "--size", "64x48", "--engine", Engine});
     EXPECT_EQ(R.Code, 0) << Engine << R.Out;
@@ -141,6 +145,7 @@ TEST_F(RenderCli, FormatsByExtensionAndErrors) {
       {{"render", kCube3}, 2, "-o OUT"},
       {{"render", kCube3, "-o", Out("x.png"), "--steps", "spin 0"}, 2, "unknown step"},
       {{"render", Out("missing.xml"), "-o", Out("x.png")}, 1, "missing.xml"},
+      {{"render", kCube3, "-o", Out("x.png"), "--dir", Out("nowhere")}, 1, Out("nowhere") + ": not a folder"},
   };
   for (const TCase& C : Cases) {
     const TRun R = Cli(C.Args);

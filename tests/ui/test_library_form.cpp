@@ -157,7 +157,7 @@ TEST_F(LibraryFormTest, TheFilterNarrowsTheNumberedListAndKeepsTheCurrentPuzzleS
   EXPECT_TRUE(L.isMaximized());
   QStringList Headers;
   for (int C = 0; C < Grid().columnCount(); ++C) Headers << Grid().horizontalHeaderItem(C)->text();
-  EXPECT_EQ(Headers.join('|'), "No|Name|Class|Menu|File|Inventor|Programmer|Added|Links|Aliases");
+  EXPECT_EQ(Headers.join('|'), "No|Name|Class|Menu|File|Inventor|Programmer|Added|Links|Aliases|Tags");
   EXPECT_EQ(Grid().rowCount(), GlobalLibrary->Count());
   // The filter edit has the focus with its text selected, ready to be typed over.
   EXPECT_EQ(QApplication::focusWidget(), L.FilterEdit());
@@ -258,7 +258,7 @@ TEST_F(LibraryFormTest, AHeaderClickSortsAndTheModeIsKeptForTheNextStart) {
   SendKey(&L, Qt::Key_Escape);
   ASSERT_FALSE(L.isVisible());
   EXPECT_EQ(Setting("SortMode").toInt(), 2);
-  EXPECT_EQ(Setting("ColWidths").toString(), "30;321;100;250;550;150;150;100;50;50;");
+  EXPECT_EQ(Setting("ColWidths").toString(), "30;321;100;250;550;150;150;100;50;50;300;");
   // Never moved from its default placement, maximised.
   EXPECT_EQ(Setting("Maximized").toBool(), true);
   EXPECT_EQ(Setting("Width").toInt(), 800);
