@@ -89,7 +89,7 @@ void TBspGraphics::ApplyPen() {
 }
 
 void TBspGraphics::ApplyBrush() {
-  if (FBrushClear)
+  if (FBrushClear || FOutlineOnly)
     FPainter.setBrush(Qt::NoBrush);
   else
     FPainter.setBrush(QColor::fromRgb(ModelColorToRgb(FBrushColor)));
@@ -265,7 +265,20 @@ void TBspGraphics::PaintPart(TPart* Part, int Flags) {
     PenColor(0xFF | (TUtils::RandomInt(100) << 8) | (TUtils::RandomInt(100) << 16));
     for (const auto& Face : Part->Faces()) PaintFaceContour(*Face);
   } else if (Part->Visible()) {
-    for (const auto& Face : Part->Faces()) PaintFace(*Face);
+    const uint64_t Inner = InnerFaceMask(*Part);
+    const auto& Faces = Part->Faces();
+    for (size_t k = 0; k < Faces.size(); ++k) {
+      if (!IsMaskedFace(Inner, k)) {
+        PaintFace(*Faces[k]);
+        continue;
+      }
+      // Its fill is covered by the neighbours, but its outline, rounded its own way, can leave
+      // a pixel beside theirs: it is still stroked, so the picture stays the same.
+      FOutlineOnly = FBrushDirty = true;
+      PaintFace(*Faces[k]);
+      FOutlineOnly = false;
+      FBrushDirty = true;
+    }
   }
   ExplodeDelta = TVector(0, 0, 0);
 }
@@ -322,6 +335,7 @@ void TBspGraphics::PaintScene(TPuzzle* Puzzle) {
   TBaseGraphics::PaintScene(Puzzle);
   if (!Puzzle || !FBitmap || FBitmap->isNull()) return;
   FPuzzle = Puzzle;
+  PrepareInnerFaces(ShownPartNumbers(*Puzzle, FPartsFrom, FPartsTo));
   FBsp3.Paint(FPaintPartCallback, FIsPlaneVisibleCallback);
   if (TGraphicsOptions::ShowAxes)
     for (const auto& Axis : Puzzle->FAxes) PaintAxis(*Axis);
@@ -431,13 +445,20 @@ void TBspGraphics::CalcPartitioning(int AxisNo) {
 
 void TBspGraphics::TransLayers(const T4x4Matrix& Mat, const TLayerFlags& Layers) { FBsp3.TransLayers(Mat, Layers); }
 
-void TBspGraphics::ReCalc() { CalcPartitioning(0); }
+void TBspGraphics::ReCalc() {
+  TBaseGraphics::ReCalc();
+  CalcPartitioning(0);
+}
 
-void TBspGraphics::OnAfterPuzzleLoad() { CalcPartitioning(0); }
+void TBspGraphics::OnAfterPuzzleLoad() {
+  TBaseGraphics::OnAfterPuzzleLoad();
+  CalcPartitioning(0);
+}
 
 void TBspGraphics::OnPuzzleTrans(const T4x4Matrix& Mat) { FBsp3.Trans(Mat); }
 
 void TBspGraphics::OnBeforePuzzleTurn(int AxisNo) {
+  TBaseGraphics::OnBeforePuzzleTurn(AxisNo);
   CalcPartitioning(AxisNo);
   TUtils::Log("***" + std::to_string(AxisNo));
 }

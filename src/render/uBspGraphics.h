@@ -97,6 +97,7 @@ class TBspGraphics : public TBaseGraphics {
   TPenKind FPenKind = TPenKind::Solid;
   int32_t FBrushColor = 0xFFFFFF;
   bool FBrushClear = false;
+  bool FOutlineOnly = false;
   bool FPenDirty = true;
   bool FBrushDirty = true;
   QPoint FPenPos;
