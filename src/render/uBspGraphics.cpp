@@ -68,8 +68,14 @@ QPainter& TBspGraphics::Canvas() {
   return FPainter;
 }
 
+// The raster engine behind a QPainter on a QImage draws at once into the image's memory and
+// keeps no copy of it, so the line drawer may write between its calls: opening and closing the
+// painter around each anti-aliased outline cost more than the whole frame's drawing. Only a
+// bitmap the drawer cannot write itself, which it draws on with a painter of its own, needs
+// the canvas closed first.
 QImage* TBspGraphics::PixelTarget() {
-  EndCanvas();
+  const QImage::Format F = FBitmap->format();
+  if (F != QImage::Format_RGB32 && F != QImage::Format_ARGB32 && F != QImage::Format_ARGB32_Premultiplied) EndCanvas();
   return FBitmap;
 }
 
