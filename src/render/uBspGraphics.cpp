@@ -38,6 +38,9 @@ TBspGraphics::TBspGraphics() {
   LastScreen = TVector(0, 0, 0);
   FPaintPartCallback = [this](TPart* Part, int Flags) { PaintPart(Part, Flags); };
   FIsPlaneVisibleCallback = [this](const TPlane& Plane) { return IsPlaneVisible(Plane); };
+  // Off until it pays: the inner faces' outlines are still stroked here, and measured on the
+  // 40x40x40 drag frame the checks and the brush switches cost more than the fills saved.
+  SetSkipInnerFaces(false);
 }
 
 TBspGraphics::~TBspGraphics() { EndCanvas(); }
