@@ -1,7 +1,8 @@
 // Big puzzles: loads of cube documents generated from the shipped 7x7x7 with N changed (N = 3,
 // 7, 20, 40), the default scramble of the generated 3x3x3, 7x7x7 and 20x20x20, and a drag frame
 // of the 20x20x20 and the 40x40x40 in each engine at the window's size (1076x615): the turning
-// layer moved by a few degrees, the engine told as the window tells it, the frame painted.
+// layer moved by a few degrees, the engine told as the window tells it, the frame painted; the
+// painter engine's drag frames also with every face drawn (inner faces included).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -113,8 +114,9 @@ struct TDragScene {
 
 // One drag step: the outer layer of axis 0 turned a degree back or forth, then the frame.
 template <class TEngine>
-void DragFrame(benchmark::State& State, int N) {
+void DragFrame(benchmark::State& State, int N, bool SkipInnerFaces = true) {
   TDragScene<TEngine> S(N);
+  S.Engine.SetSkipInnerFaces(SkipInnerFaces);
   TLayerFlags Layers(S.Puzzle->FAxes[0]->Layers.size(), false);
   Layers.back() = true;
   S.Engine.OnBeforePuzzleTurn(0);
@@ -136,6 +138,9 @@ void DragFrame(benchmark::State& State, int N) {
 
 void BM_DragFrame20x20x20(benchmark::State& State) { DragFrame<TBspGraphics>(State, 20); }
 void BM_DragFrame40x40x40(benchmark::State& State) { DragFrame<TBspGraphics>(State, 40); }
+// The painter engine drawing every face as before inner faces were left out, for the ratio.
+void BM_DragFrameAllFaces20x20x20(benchmark::State& State) { DragFrame<TBspGraphics>(State, 20, false); }
+void BM_DragFrameAllFaces40x40x40(benchmark::State& State) { DragFrame<TBspGraphics>(State, 40, false); }
 void BM_ZBufferDragFrame20x20x20(benchmark::State& State) { DragFrame<TZBufferGraphics>(State, 20); }
 void BM_ZBufferDragFrame40x40x40(benchmark::State& State) { DragFrame<TZBufferGraphics>(State, 40); }
 void BM_OpenGlDragFrame20x20x20(benchmark::State& State) { DragFrame<TOpenGlGraphics>(State, 20); }
@@ -152,6 +157,8 @@ BENCHMARK(BM_ScrambleCube7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrambleCube20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame20x20x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame40x40x40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrameAllFaces20x20x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrameAllFaces40x40x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZBufferDragFrame20x20x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZBufferDragFrame40x40x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenGlDragFrame20x20x20)->Unit(benchmark::kMillisecond);

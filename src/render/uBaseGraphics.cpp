@@ -95,6 +95,35 @@ TBaseGraphics::TBaseGraphics() = default;
 
 TBaseGraphics::~TBaseGraphics() = default;
 
+void TBaseGraphics::Clear() {
+  FInnerFaces.Clear();
+  FInnerFacesStale = true;
+}
+
+void TBaseGraphics::ReCalc() { FInnerFacesStale = true; }
+
+void TBaseGraphics::OnAfterPuzzleLoad() { FInnerFacesStale = true; }
+
+// A turn that split pairs may have ended at a stop where other faces touch.
+void TBaseGraphics::OnBeforePuzzleTurn(int /*AxisNo*/) {
+  if (FInnerFaces.Split()) FInnerFacesStale = true;
+}
+
+void TBaseGraphics::PrepareInnerFaces(const std::vector<int>& Shown) {
+  if (!FPuzzle || !FSkipInnerFaces || FExplode > 10) return;
+  // Hiding or showing a part (or a part range) changes which faces have a neighbour.
+  uint64_t Digest = 1469598103934665603ull ^ Shown.size();
+  for (const int No : Shown) Digest = (Digest ^ static_cast<uint64_t>(No)) * 1099511628211ull;
+  if (!FInnerFacesStale && FInnerFacesPuzzle == FPuzzle && FInnerFacesShown == Digest) {
+    FInnerFaces.Check();
+    return;
+  }
+  FInnerFaces.Find(*FPuzzle, Shown);
+  FInnerFacesStale = false;
+  FInnerFacesPuzzle = FPuzzle;
+  FInnerFacesShown = Digest;
+}
+
 void TBaseGraphics::LoadIni(QSettings& Ini) {
   try {
     Ini.beginGroup("Graphics");

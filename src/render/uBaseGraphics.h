@@ -15,6 +15,7 @@
 #include "geometry/uReal.h"
 #include "geometry/uVector.h"
 #include "model/uAxis.h"
+#include "render/uInnerFaces.h"
 
 class QSettings;
 class TPuzzle;
@@ -37,7 +38,7 @@ class TBaseGraphics {
   TBaseGraphics& operator=(const TBaseGraphics&) = delete;
 
   // Forget all data built for the current puzzle.
-  virtual void Clear() {}
+  virtual void Clear();
   // Settings live in the "Graphics" section (and "View"/"Zoom") of the given settings file.
   virtual void LoadIni(QSettings& Ini);
   virtual void SaveIni(QSettings& Ini) const;
@@ -58,11 +59,11 @@ class TBaseGraphics {
   // Some layers of the turning axis moved by Mat.
   virtual void TransLayers(const T4x4Matrix& /*Mat*/, const TLayerFlags& /*Layers*/) {}
   // The set of parts, their visibility or the puzzle state changed.
-  virtual void ReCalc() {}
-  virtual void OnAfterPuzzleLoad() {}
+  virtual void ReCalc();
+  virtual void OnAfterPuzzleLoad();
   // The whole puzzle was transformed (view rotation).
   virtual void OnPuzzleTrans(const T4x4Matrix& /*Mat*/) {}
-  virtual void OnBeforePuzzleTurn(int /*AxisNo*/) {}
+  virtual void OnBeforePuzzleTurn(int AxisNo);
 
   void SetPuzzle(TPuzzle* Puzzle);
   TPuzzle* Puzzle() const { return FPuzzle; }
@@ -84,6 +85,11 @@ class TBaseGraphics {
   int PartsTo() const { return FPartsTo; }
   int Lighting() const { return FLighting; }
   void SetLighting(int Value);
+  // Faces pressed between two touching parts are left out of frames (on by default); the
+  // picture is the same either way.
+  void SetSkipInnerFaces(bool Skip) { FSkipInnerFaces = Skip; }
+  bool SkipInnerFaces() const { return FSkipInnerFaces; }
+  const TInnerFaces& InnerFaces() const { return FInnerFaces; }
   QImage* BitMap() const { return FBitmap; }
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
@@ -110,6 +116,23 @@ class TBaseGraphics {
   TPuzzle* FPuzzle = nullptr;
   int FPartsFrom = -1;
   int FPartsTo = -1;
+
+  // Called at the start of a frame with the shown parts: finds the inner faces again when they
+  // are stale or the shown parts changed since they were found.
+  void PrepareInnerFaces(const std::vector<int>& Shown);
+  // The faces of Part this frame leaves out (bit k: face k); none with exploded parts, which
+  // no longer touch.
+  uint64_t InnerFaceMask(const TPart& Part) const {
+    return FSkipInnerFaces && FExplode <= 10 ? FInnerFaces.HiddenMask(&Part) : 0;
+  }
+
+ private:
+  bool FSkipInnerFaces = true;
+  TInnerFaces FInnerFaces;
+  bool FInnerFacesStale = true;
+  // What the inner faces were found for: the puzzle and a digest of its shown part numbers.
+  const TPuzzle* FInnerFacesPuzzle = nullptr;
+  uint64_t FInnerFacesShown = 0;
 };
 
 // A model colour (0x00BBGGRR) as a Qt colour, and back.

@@ -38,6 +38,9 @@ TBspGraphics::TBspGraphics() {
   LastScreen = TVector(0, 0, 0);
   FPaintPartCallback = [this](TPart* Part, int Flags) { PaintPart(Part, Flags); };
   FIsPlaneVisibleCallback = [this](const TPlane& Plane) { return IsPlaneVisible(Plane); };
+  // Off until it pays: the inner faces' outlines are still stroked here, and measured on the
+  // 40x40x40 drag frame the checks and the brush switches cost more than the fills saved.
+  SetSkipInnerFaces(false);
 }
 
 TBspGraphics::~TBspGraphics() { EndCanvas(); }
@@ -68,8 +71,14 @@ QPainter& TBspGraphics::Canvas() {
   return FPainter;
 }
 
+// The raster engine behind a QPainter on a QImage draws at once into the image's memory and
+// keeps no copy of it, so the line drawer may write between its calls: opening and closing the
+// painter around each anti-aliased outline cost more than the whole frame's drawing. Only a
+// bitmap the drawer cannot write itself, which it draws on with a painter of its own, needs
+// the canvas closed first.
 QImage* TBspGraphics::PixelTarget() {
-  EndCanvas();
+  const QImage::Format F = FBitmap->format();
+  if (F != QImage::Format_RGB32 && F != QImage::Format_ARGB32 && F != QImage::Format_ARGB32_Premultiplied) EndCanvas();
   return FBitmap;
 }
 
@@ -89,7 +98,7 @@ void TBspGraphics::ApplyPen() {
 }
 
 void TBspGraphics::ApplyBrush() {
-  if (FBrushClear)
+  if (FBrushClear || FOutlineOnly)
     FPainter.setBrush(Qt::NoBrush);
   else
     FPainter.setBrush(QColor::fromRgb(ModelColorToRgb(FBrushColor)));
@@ -265,7 +274,20 @@ void TBspGraphics::PaintPart(TPart* Part, int Flags) {
     PenColor(0xFF | (TUtils::RandomInt(100) << 8) | (TUtils::RandomInt(100) << 16));
     for (const auto& Face : Part->Faces()) PaintFaceContour(*Face);
   } else if (Part->Visible()) {
-    for (const auto& Face : Part->Faces()) PaintFace(*Face);
+    const uint64_t Inner = InnerFaceMask(*Part);
+    const auto& Faces = Part->Faces();
+    for (size_t k = 0; k < Faces.size(); ++k) {
+      if (!IsMaskedFace(Inner, k)) {
+        PaintFace(*Faces[k]);
+        continue;
+      }
+      // Its fill is covered by the neighbours, but its outline, rounded its own way, can leave
+      // a pixel beside theirs: it is still stroked, so the picture stays the same.
+      FOutlineOnly = FBrushDirty = true;
+      PaintFace(*Faces[k]);
+      FOutlineOnly = false;
+      FBrushDirty = true;
+    }
   }
   ExplodeDelta = TVector(0, 0, 0);
 }
@@ -322,6 +344,7 @@ void TBspGraphics::PaintScene(TPuzzle* Puzzle) {
   TBaseGraphics::PaintScene(Puzzle);
   if (!Puzzle || !FBitmap || FBitmap->isNull()) return;
   FPuzzle = Puzzle;
+  PrepareInnerFaces(ShownPartNumbers(*Puzzle, FPartsFrom, FPartsTo));
   FBsp3.Paint(FPaintPartCallback, FIsPlaneVisibleCallback);
   if (TGraphicsOptions::ShowAxes)
     for (const auto& Axis : Puzzle->FAxes) PaintAxis(*Axis);
@@ -431,13 +454,20 @@ void TBspGraphics::CalcPartitioning(int AxisNo) {
 
 void TBspGraphics::TransLayers(const T4x4Matrix& Mat, const TLayerFlags& Layers) { FBsp3.TransLayers(Mat, Layers); }
 
-void TBspGraphics::ReCalc() { CalcPartitioning(0); }
+void TBspGraphics::ReCalc() {
+  TBaseGraphics::ReCalc();
+  CalcPartitioning(0);
+}
 
-void TBspGraphics::OnAfterPuzzleLoad() { CalcPartitioning(0); }
+void TBspGraphics::OnAfterPuzzleLoad() {
+  TBaseGraphics::OnAfterPuzzleLoad();
+  CalcPartitioning(0);
+}
 
 void TBspGraphics::OnPuzzleTrans(const T4x4Matrix& Mat) { FBsp3.Trans(Mat); }
 
 void TBspGraphics::OnBeforePuzzleTurn(int AxisNo) {
+  TBaseGraphics::OnBeforePuzzleTurn(AxisNo);
   CalcPartitioning(AxisNo);
   TUtils::Log("***" + std::to_string(AxisNo));
 }

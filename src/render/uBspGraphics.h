@@ -71,8 +71,9 @@ class TBspGraphics : public TBaseGraphics {
 
  private:
   enum class TPenKind { Solid, Dotted };
-  // The QPainter and the line drawer take turns on the bitmap: the drawer writes pixels itself,
-  // so the painter is ended before it runs and begun again (state restored) on the next use.
+  // The QPainter and the line drawer share the bitmap: the drawer writes 32-bit pixels itself
+  // while the painter stays open; other formats take turns (the painter ended before the
+  // drawer runs and begun again, state restored, on the next use).
   QPainter& Canvas();
   bool HasTarget() const;
   QImage* PixelTarget();
@@ -97,6 +98,7 @@ class TBspGraphics : public TBaseGraphics {
   TPenKind FPenKind = TPenKind::Solid;
   int32_t FBrushColor = 0xFFFFFF;
   bool FBrushClear = false;
+  bool FOutlineOnly = false;
   bool FPenDirty = true;
   bool FBrushDirty = true;
   QPoint FPenPos;

@@ -204,10 +204,12 @@ void TOpenGlGraphics::FillPass(const TPuzzle& Puzzle, const std::vector<int>& Sh
   for (int i : Shown) {
     const TPart& Part = *Puzzle.FParts[i];
     CalcExplodeDelta(Part);
-    for (const auto& Face : Part.Faces()) {
+    const uint64_t Inner = InnerFaceMask(Part);
+    for (size_t f = 0; f < Part.Faces().size(); ++f) {
+      const auto& Face = Part.Faces()[f];
       const int32_t Color = FaceColor(*Face);
       const int n = Face->GetVertexCount();
-      if (Color == -2 || n < 3 || !IsFaceVisible(*Face, ExplodeDelta)) continue;
+      if (Color == -2 || n < 3 || IsMaskedFace(Inner, f) || !IsFaceVisible(*Face, ExplodeDelta)) continue;
       GlColor(Color);
       const TVector N = Face->GetNorm();
       glNormal3d(static_cast<double>(N.x()), static_cast<double>(N.y()), static_cast<double>(N.z()));
@@ -263,6 +265,7 @@ void TOpenGlGraphics::PaintScene(TPuzzle* Puzzle) {
   DrawBackground();
   if (FWidth > 0 && FHeight > 0) {
     const std::vector<int> Shown = ShownPartNumbers(*Puzzle, FPartsFrom, FPartsTo);
+    PrepareInnerFaces(Shown);
     SetUpView(*Puzzle, Shown);
     FillPass(*Puzzle, Shown);
     EdgePass(*Puzzle, Shown);

@@ -113,18 +113,23 @@ void TZBufferGraphics::PaintScene(TPuzzle* Puzzle) {
   FPuzzle = Puzzle;
   std::memset(FDepth.data(), 0x7F, FDepth.size() * sizeof(int32_t));
   const std::vector<int> Shown = ShownPartNumbers(*Puzzle, FPartsFrom, FPartsTo);
+  PrepareInnerFaces(Shown);
   // Body faces first: a sticker painted later wins the tie with a body face in its plane.
   for (int i : Shown) {
     const TPart& Part = *Puzzle->FParts[i];
     ExplodeDelta = PartExplodeOffset(Part, FExplode);
-    for (const auto& Face : Part.Faces())
-      if (!Face->IsColored() && Face->TextureId < 0) PaintFace(*Face);
+    const uint64_t Inner = InnerFaceMask(Part);
+    const auto& Faces = Part.Faces();
+    for (size_t k = 0; k < Faces.size(); ++k)
+      if (!Faces[k]->IsColored() && Faces[k]->TextureId < 0) PaintFace(*Faces[k], IsMaskedFace(Inner, k));
   }
   for (int i : Shown) {
     const TPart& Part = *Puzzle->FParts[i];
     ExplodeDelta = PartExplodeOffset(Part, FExplode);
-    for (const auto& Face : Part.Faces())
-      if (Face->Color != -1 || Face->TextureId >= 0) PaintFace(*Face);
+    const uint64_t Inner = InnerFaceMask(Part);
+    const auto& Faces = Part.Faces();
+    for (size_t k = 0; k < Faces.size(); ++k)
+      if (Faces[k]->Color != -1 || Faces[k]->TextureId >= 0) PaintFace(*Faces[k], IsMaskedFace(Inner, k));
   }
   ExplodeDelta = TVector(0, 0, 0);
   if (TGraphicsOptions::ShowAxes)
@@ -159,8 +164,12 @@ void TZBufferGraphics::ProjectFace(const TFace& Face) {
   for (size_t i = 0; i < Corners.size(); ++i) FScreen[i] = GetPers(Points[Corners[i].Index] + ExplodeDelta);
 }
 
-void TZBufferGraphics::PaintFace(const TFace& Face) {
+void TZBufferGraphics::PaintFace(const TFace& Face, bool Inner) {
   if (Face.GetVertexCount() < 1 || !IsFaceVisible(Face, ExplodeDelta)) return;
+  // An inner face is covered by its neighbours' fills, and so are its depth-tested edges. The
+  // anti-aliased edges are drawn without the test and blend with the fill beneath them, so with
+  // them on the face is drawn whole.
+  if (Inner && !TGraphicsOptions::AntiAlias) return;
   const int32_t fc = FaceColor(Face);
   if (fc != -2) {
     const int32_t Color = BlendShadeColor(fc, BackgroungColor, FaceShade(Face, FLighting));

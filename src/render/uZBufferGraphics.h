@@ -32,7 +32,8 @@ class TZBufferGraphics : public TBaseGraphics {
   void Polygon3d(const std::vector<TVector>& Path) override;
   void GetMouseParts(TPuzzle* Puzzle, int mx, int my) override;
 
-  void PaintFace(const TFace& Face);
+  // An inner face (one pressed against a neighbour's) is left out unless edges are anti-aliased.
+  void PaintFace(const TFace& Face, bool Inner = false);
   // Dotted outline in the current pen colour, drawn over everything.
   void PaintFaceContour(const TFace& Face);
   // The axis line shows in 25750 while it is the axis of the turn in progress, else in 25800.
