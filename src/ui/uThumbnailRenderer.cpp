@@ -8,11 +8,14 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
 // A document whose script runs this long is given up: the slot is needed for the others.
 constexpr int kJobTimeoutMs = 60000;
+// How much lower than the window the helpers run.
+constexpr int kHelperNice = 10;
 const char* const kTimedOut = "TimedOut";
 
 }  // namespace
@@ -63,6 +66,8 @@ void TThumbnailRenderer::Start(const TJob& Job) {
   Process->setArguments(Arguments);
   Process->setProcessChannelMode(QProcess::SeparateChannels);
   Process->setStandardOutputFile(QProcess::nullDevice());
+  // Pictures are background work: the window's own frames come first on a busy machine.
+  Process->setChildProcessModifier([] { (void)::nice(kHelperNice); });
   FRunning.insert(Process, Job);
   auto* Timer = new QTimer(Process);
   Timer->setSingleShot(true);
