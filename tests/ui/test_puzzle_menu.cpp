@@ -1,6 +1,7 @@
 // The puzzle menus: every library entry under its menu path, the mark that follows the puzzle
 // shown, skeleton branches that lead nowhere, an unreadable skeleton, and long submenus.
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <utility>
@@ -105,9 +106,17 @@ TEST_F(PuzzleMenuTest, EveryEntryHasItsItemAndTheMarkFollowsThePuzzleShown) {
   ASSERT_GE(Captions.size(), 4);
   EXPECT_EQ(Joined(Captions.mid(0, 2)), "Commands | Library");
   EXPECT_EQ(Joined(Captions.mid(Captions.size() - 2)), "Options | Help");
-  EXPECT_EQ(Joined(Captions.mid(2, 11)),
-            "Cubes | Cuboids | Prisms | Tetrahedra | Octahedra | Dodecahedra | Icosahedra | Shape mods | Other shapes | "
-            "Jumbling | Special mechanics");
+  EXPECT_EQ(Joined(Captions.mid(2, 5)), "Cubes | Cuboids | Shape mods | Other shapes | Special mechanics");
+  // At the window's default size every menu shows on the bar: none hides behind its overflow arrow.
+  F.showNormal();
+  F.resize(800, 580);
+  QCoreApplication::processEvents();
+  for (QAction* A : Bar()->actions()) {
+    if (!A->isVisible()) continue;
+    const QRect Geometry = Bar()->actionGeometry(A);
+    EXPECT_FALSE(Geometry.isEmpty()) << A->text().toStdString();
+    EXPECT_LE(Geometry.right(), Bar()->width()) << A->text().toStdString();
+  }
 
   // The default puzzle lies under Cubes; the skeleton knows Cubes, the library made 3x3x3.
   ASSERT_EQ(F.CurrentPuzzle->Header.Name, "Kestra's cube 3x3x3");
