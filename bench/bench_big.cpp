@@ -136,6 +136,23 @@ void DragFrame(benchmark::State& State, int N, bool SkipInnerFaces = true) {
   }
 }
 
+// The first frame of a drag: the partition for the turning axis made, the still slabs drawn.
+void TurnStartFrame(benchmark::State& State, int N) {
+  TDragScene<TBspGraphics> S(N);
+  TLayerFlags Layers(S.Puzzle->FAxes[0]->Layers.size(), false);
+  Layers.back() = true;
+  int Step = 0;
+  for (auto _ : State) {
+    const TReal Angle = (Step++ % 2 ? -1 : 1) * kPi / 180;
+    S.Engine.OnBeforePuzzleTurn(0);
+    S.Puzzle->TransLayers(S.Puzzle->FAxes[0]->GetRotateMatrix(Angle), 0, Layers);
+    S.Engine.PaintScene(S.Puzzle.get());
+    benchmark::DoNotOptimize(S.Image.constBits());
+  }
+}
+
+void BM_TurnStartFrame20x20x20(benchmark::State& State) { TurnStartFrame(State, 20); }
+void BM_TurnStartFrame40x40x40(benchmark::State& State) { TurnStartFrame(State, 40); }
 void BM_DragFrame20x20x20(benchmark::State& State) { DragFrame<TBspGraphics>(State, 20); }
 void BM_DragFrame40x40x40(benchmark::State& State) { DragFrame<TBspGraphics>(State, 40); }
 // The painter engine drawing every face as before inner faces were left out, for the ratio.
@@ -155,6 +172,8 @@ BENCHMARK(BM_LoadCube40)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScrambleCube3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrambleCube7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrambleCube20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnStartFrame20x20x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnStartFrame40x40x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame20x20x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame40x40x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrameAllFaces20x20x20)->Unit(benchmark::kMillisecond);

@@ -153,6 +153,11 @@ void TBsp::Trans(const T4x4Matrix& Mat) {
   FBspBack->Trans(Mat);
 }
 
+bool TBsp::HasErrorLeaf() const {
+  if (FIsSplit) return FBspBack->HasErrorLeaf() || FBspFront->HasErrorLeaf();
+  return IsError;
+}
+
 TBsp3::TBsp3() : FBsp(std::make_unique<TBsp>()) {}
 
 void TBsp3::Clear() {
@@ -193,6 +198,37 @@ void TBsp3::TransLayers(const T4x4Matrix& Mat, const std::vector<bool>& Layers) 
     bool Moves = Item->iFrom >= 0 && Item->iFrom < static_cast<int>(Layers.size()) && Layers[Item->iFrom];
     if (Moves && Item->Bsp) Item->Bsp->Trans(Mat);
   }
+}
+
+bool TBsp3::SlabOrder(const TCallbackIsPlaneVisible& IsPlaneVisible, std::vector<int>& Order) const {
+  Order.clear();
+  // Walks the chain as TBsp::Paint would: a node holds the slabs 0..k-1 behind and slab k in front
+  // of its plane, the lowest slab is the last node's own tree.
+  std::vector<int> Pending;  // slabs to draw after the part of the chain below is drawn
+  const TBsp* Node = FBsp.get();
+  int k = static_cast<int>(FBspItems.size()) - 1;
+  while (k >= 0) {
+    if (Node == FBspItems[k]->Bsp) {
+      if (k != 0) break;
+      Order.push_back(0);
+      --k;
+      break;
+    }
+    if (!Node->IsSplit() || Node->Front() != FBspItems[k]->Bsp) break;
+    if (IsPlaneVisible(Node->Plane())) {
+      Pending.push_back(k);  // the slabs below first, this one over them
+    } else {
+      Order.push_back(k);  // this one first, the slabs below over it
+    }
+    Node = Node->Back();
+    --k;
+  }
+  if (k >= 0 || Order.size() + Pending.size() != FBspItems.size()) {
+    Order.clear();
+    return false;
+  }
+  Order.insert(Order.end(), Pending.rbegin(), Pending.rend());
+  return true;
 }
 
 namespace {

@@ -30,6 +30,8 @@ class TBsp {
   bool SplitByPlanes(const std::vector<TPlane>& Planes, const std::vector<TPart*>& Parts, bool ForceSplit);
   void Paint(const TCallbackPaintPart& PaintPart, const TCallbackIsPlaneVisible& IsPlaneVisible) const;
   void Trans(const T4x4Matrix& Mat);
+  // Whether some leaf below had its place forced (drawn as an outline in changing colours).
+  bool HasErrorLeaf() const;
 
   bool IsSplit() const { return FIsSplit; }
   TPart* Part() const { return FPart; }
@@ -68,6 +70,9 @@ class TBsp3 {
   void Trans(const T4x4Matrix& Mat);
   // Moves the trees of the slabs whose first layer is marked in Layers.
   void TransLayers(const T4x4Matrix& Mat, const std::vector<bool>& Layers);
+  // The slabs (indices into Items) in the order Paint draws them for this view. False, and Order
+  // empty, where the tree is not the chain AddLayers builds.
+  bool SlabOrder(const TCallbackIsPlaneVisible& IsPlaneVisible, std::vector<int>& Order) const;
 
   TBsp* Root() const { return FBsp.get(); }
   const std::vector<std::unique_ptr<TBsp3Item>>& Items() const { return FBspItems; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "geometry/uGeometryUtils.h"
@@ -47,6 +48,8 @@ TBspGraphics::~TBspGraphics() { EndCanvas(); }
 
 void TBspGraphics::Clear() {
   FBsp3.Clear();
+  FTurning = false;
+  DropStillSlabs();
   TBaseGraphics::Clear();
 }
 
@@ -54,6 +57,8 @@ void TBspGraphics::Clear() {
 
 void TBspGraphics::SetBitmap(QImage* Bitmap) {
   EndCanvas();
+  // The window hands over the same bitmap for every frame; its size is checked where it is used.
+  if (Bitmap != FBitmap) DropStillSlabs();
   TBaseGraphics::SetBitmap(Bitmap);
 }
 
@@ -345,7 +350,7 @@ void TBspGraphics::PaintScene(TPuzzle* Puzzle) {
   if (!Puzzle || !FBitmap || FBitmap->isNull()) return;
   FPuzzle = Puzzle;
   PrepareInnerFaces(ShownPartNumbers(*Puzzle, FPartsFrom, FPartsTo));
-  FBsp3.Paint(FPaintPartCallback, FIsPlaneVisibleCallback);
+  if (!PaintWithStillSlabs()) FBsp3.Paint(FPaintPartCallback, FIsPlaneVisibleCallback);
   if (TGraphicsOptions::ShowAxes)
     for (const auto& Axis : Puzzle->FAxes) PaintAxis(*Axis);
   if (TGraphicsOptions::ShowNormals) PaintNormals(*Puzzle);
@@ -452,22 +457,147 @@ void TBspGraphics::CalcPartitioning(int AxisNo) {
   }
 }
 
-void TBspGraphics::TransLayers(const T4x4Matrix& Mat, const TLayerFlags& Layers) { FBsp3.TransLayers(Mat, Layers); }
+void TBspGraphics::TransLayers(const T4x4Matrix& Mat, const TLayerFlags& Layers) {
+  FBsp3.TransLayers(Mat, Layers);
+  if (FTurning && Layers != FTurningLayers) {
+    FTurningLayers = Layers;
+    DropStillSlabs();
+  }
+}
 
 void TBspGraphics::ReCalc() {
   TBaseGraphics::ReCalc();
   CalcPartitioning(0);
+  FTurning = false;
+  DropStillSlabs();
 }
 
 void TBspGraphics::OnAfterPuzzleLoad() {
   TBaseGraphics::OnAfterPuzzleLoad();
   CalcPartitioning(0);
+  FTurning = false;
+  DropStillSlabs();
 }
 
-void TBspGraphics::OnPuzzleTrans(const T4x4Matrix& Mat) { FBsp3.Trans(Mat); }
+void TBspGraphics::OnPuzzleTrans(const T4x4Matrix& Mat) {
+  FBsp3.Trans(Mat);
+  DropStillSlabs();
+}
 
 void TBspGraphics::OnBeforePuzzleTurn(int AxisNo) {
   TBaseGraphics::OnBeforePuzzleTurn(AxisNo);
   CalcPartitioning(AxisNo);
+  FTurning = AxisNo >= 0 && FPuzzle && AxisNo < static_cast<int>(FPuzzle->FAxes.size());
+  FHasErrorLeaf = FBsp3.Root()->HasErrorLeaf();
+  FTurningLayers.clear();
+  DropStillSlabs();
   TUtils::Log("***" + std::to_string(AxisNo));
+}
+
+// --- still slabs ---------------------------------------------------------------------------
+
+void TBspGraphics::DropStillSlabs() {
+  FStillRuns.clear();
+  FStillPlan.clear();
+  FStillKey = 0;
+}
+
+namespace {
+
+uint64_t Mix(uint64_t Hash, uint64_t Value) {
+  Hash ^= Value + 0x9E3779B97F4A7C15ULL + (Hash << 6) + (Hash >> 2);
+  return Hash;
+}
+
+uint64_t RealBits(TReal V) {
+  // The significand and the sign-and-exponent word of the 80-bit value; the padding is left out.
+  uint64_t Low = 0;
+  uint16_t High = 0;
+  static_assert(sizeof(TReal) >= 10);
+  std::memcpy(&Low, &V, sizeof(Low));
+  std::memcpy(&High, reinterpret_cast<const char*>(&V) + 8, sizeof(High));
+  return Low ^ (static_cast<uint64_t>(High) << 48);
+}
+
+}  // namespace
+
+uint64_t TBspGraphics::StillSlabsKey(const std::vector<int>& Order, const std::vector<bool>& Moving) const {
+  uint64_t H = 0x51ED;
+  for (const TReal V : {Zoom, d}) H = Mix(H, RealBits(V));
+  for (const int64_t V : {int64_t{FWidth}, int64_t{FHeight}, int64_t{FLighting}, int64_t{FPenWidth},
+                          int64_t{FExplode}, int64_t{FPartsFrom}, int64_t{FPartsTo}, int64_t{BodyColor},
+                          int64_t{EdgeColor}, int64_t{BackgroungColor}, int64_t{SkipInnerFaces()}})
+    H = Mix(H, static_cast<uint64_t>(V));
+  for (const int k : Order) H = Mix(H, static_cast<uint64_t>(k));
+  const auto& Items = FBsp3.Items();
+  for (size_t k = 0; k < Items.size(); ++k) {
+    if (Moving[k]) continue;
+    for (const TPart* Part : Items[k]->Parts) {
+      H = Mix(H, Part->Visible() ? 1 : 2);
+      H = Mix(H, InnerFaceMask(*Part));
+      for (const TVector& V : Part->Vertices()) H = Mix(Mix(Mix(H, RealBits(V.x())), RealBits(V.y())), RealBits(V.z()));
+      for (const auto& Face : Part->Faces()) {
+        H = Mix(H, static_cast<uint64_t>(static_cast<uint32_t>(FaceColor(*Face))));
+        H = Mix(H, static_cast<uint64_t>(static_cast<int64_t>(Face->TextureId)));
+      }
+    }
+  }
+  return H;
+}
+
+// During a turn only the turning slabs move. The slabs between them keep their pixels, so each
+// run of still slabs (in drawing order) is drawn once into a transparent image, and a frame is the
+// background, those images and the turning slabs, in the order the partition gives. Filled and
+// outlined without anti-aliasing, every pixel a run touches is opaque and the rest is left clear,
+// so laying an image over the frame gives exactly the pixels drawing its slabs there would.
+bool TBspGraphics::PaintWithStillSlabs() {
+  if (!FCacheStillSlabs || !FTurning || FTurningLayers.empty() || FHasErrorLeaf || TGraphicsOptions::AntiAlias)
+    return false;
+  const QImage::Format Format = FBitmap->format();
+  if (Format != QImage::Format_RGB32 && Format != QImage::Format_ARGB32_Premultiplied) return false;
+  std::vector<int> Order;
+  if (!FBsp3.SlabOrder(FIsPlaneVisibleCallback, Order)) return false;
+  const auto& Items = FBsp3.Items();
+  std::vector<bool> Moving(Items.size(), false);
+  bool AnyMoving = false, AnyStill = false;
+  for (size_t k = 0; k < Items.size(); ++k) {
+    const int From = Items[k]->iFrom;
+    Moving[k] = From >= 0 && From < static_cast<int>(FTurningLayers.size()) && FTurningLayers[From];
+    (Moving[k] ? AnyMoving : AnyStill) = true;
+  }
+  if (!AnyMoving || !AnyStill) return false;
+
+  std::vector<int> Plan;
+  for (const int k : Order) Plan.push_back(Moving[k] ? -1 - k : k);
+  const uint64_t Key = StillSlabsKey(Order, Moving);
+  if (Plan != FStillPlan || Key != FStillKey || FStillRuns.empty() || FStillRuns.front().Image.size() != FBitmap->size()) {
+    FStillRuns.clear();
+    for (size_t i = 0; i < Plan.size(); ++i) {
+      if (Plan[i] < 0) continue;
+      if (i == 0 || Plan[i - 1] < 0) FStillRuns.emplace_back();
+      FStillRuns.back().Slabs.push_back(Plan[i]);
+    }
+    EndCanvas();
+    QImage* Frame = FBitmap;
+    for (TStillRun& Run : FStillRuns) {
+      Run.Image = QImage(Frame->size(), QImage::Format_ARGB32_Premultiplied);
+      Run.Image.fill(Qt::transparent);
+      FBitmap = &Run.Image;
+      for (const int k : Run.Slabs) Items[k]->Bsp->Paint(FPaintPartCallback, FIsPlaneVisibleCallback);
+      EndCanvas();
+    }
+    FBitmap = Frame;
+    FStillPlan = std::move(Plan);
+    FStillKey = Key;
+    ++FStillSlabDraws;
+  }
+  size_t Run = 0;
+  for (size_t i = 0; i < FStillPlan.size(); ++i) {
+    if (FStillPlan[i] < 0) {
+      Items[-1 - FStillPlan[i]]->Bsp->Paint(FPaintPartCallback, FIsPlaneVisibleCallback);
+    } else if (i == 0 || FStillPlan[i - 1] < 0) {
+      Canvas().drawImage(0, 0, FStillRuns[Run++].Image);
+    }
+  }
+  return true;
 }

@@ -61,6 +61,14 @@ class TBspGraphics : public TBaseGraphics {
   static int32_t BlendColor(int32_t Color, int32_t Background, TReal Shade);
 
   const TBsp3& Bsp3() const { return FBsp3; }
+  // While a layer turns, the slabs that stay put are drawn once into images of their own and
+  // laid under and over the turning slab in each frame; the picture is the same (on by default).
+  void SetCacheStillSlabs(bool Cache) {
+    FCacheStillSlabs = Cache;
+    DropStillSlabs();
+  }
+  // How often the still slabs were drawn into their images (for tests and the benchmarks).
+  int StillSlabDraws() const { return FStillSlabDraws; }
   // Ends the canvas of drawing calls made outside PaintScene, so the bitmap holds all of them.
   void FlushCanvas();
 
@@ -87,7 +95,26 @@ class TBspGraphics : public TBaseGraphics {
   void PaintNormals(const TPuzzle& Puzzle);
   void PaintWires(const TPuzzle& Puzzle);
 
+  // A run of still slabs, drawn one after another between turning ones.
+  struct TStillRun {
+    std::vector<int> Slabs;
+    QImage Image;
+  };
+  bool PaintWithStillSlabs();
+  void DropStillSlabs();
+  // What the still slabs' pixels depend on besides the images' plan: the view, the settings and
+  // every still part's corners, colours and drawn faces.
+  uint64_t StillSlabsKey(const std::vector<int>& Order, const std::vector<bool>& Moving) const;
+
   TBsp3 FBsp3;
+  bool FCacheStillSlabs = true;
+  bool FTurning = false;        // the partition is a turn's, and its turning layers are known
+  bool FHasErrorLeaf = false;   // such leaves are drawn in new colours each frame
+  TLayerFlags FTurningLayers;
+  std::vector<TStillRun> FStillRuns;
+  std::vector<int> FStillPlan;  // slab order, with -1 - k for turning slab k
+  uint64_t FStillKey = 0;
+  int FStillSlabDraws = 0;
   TCallbackPaintPart FPaintPartCallback;
   TCallbackIsPlaneVisible FIsPlaneVisibleCallback;
 
