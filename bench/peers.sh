@@ -4,7 +4,7 @@
 #    interpreter; prints "BM_Name=seconds;..." (the median of five runs) on standard output for
 #    bench/report.py to print the ratio.
 # 2. Whole-process loads of cube documents (the shipped 7x7x7 with N changed, N = 3, 7, 20, 40):
-#    "quorvex-cli info" beside the peer puzzle library (npm package "cubing", installed into the
+#    "quorvex-cli check" (the load alone; "info" counts positions too) beside the peer puzzle library (npm package "cubing", installed into the
 #    build folder) building the same cube in a whole Node process; the table and the ratio go to
 #    standard error. Skipped with a note when Node and npm are missing or the install fails.
 set -euo pipefail
@@ -78,12 +78,12 @@ if not os.access(cli, os.X_OK):
     print(f"peers: {cli} is not built; whole-process loads skipped")
     sys.exit(0)
 print("whole-process load of an NxNxN cube (median of 3)")
-print(f"{'N':>3}  {'quorvex-cli info':>17}  {'peer (node, cubing)':>20}  ratio")
+print(f"{'N':>3}  {'quorvex-cli check':>17}  {'peer (node, cubing)':>20}  ratio")
 for n in (3, 7, 20, 40):
     doc = os.path.join(cubes, "Cubes", f"cube{n}.xml")
     with open(doc, "w", encoding="utf-8") as out:
         out.write(source.replace("N := 7;", f"N := {n};").replace("7x7x7", f"{n}x{n}x{n}"))
-    ours = timed([cli, "info", doc])
+    ours = timed([cli, "check", doc])
     if have_peer:
         peer = timed(["node", "build-cube.mjs", str(n)], cwd=peer_dir)
         print(f"{n:>3}  {ours:>15.3f} s  {peer:>18.3f} s  {ours / peer:.2f}x")

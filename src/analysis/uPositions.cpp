@@ -145,7 +145,7 @@ mpz_class ColourKeepingOrder(const TPuzzleModel& Model, const std::vector<bool>&
   mpz_class HOrder = 1;
   for (size_t i = First; i < Levels.size(); ++i) HOrder *= static_cast<unsigned long>(Levels[i].Orbit.size());
   if (First >= Levels.size() || HOrder == 1) return 1;
-  const std::vector<TPerm>& HGens = Levels[First].Generators;
+  const std::vector<TPerm> HGens = Chain.LevelGenerators(First);
   const std::vector<int32_t> HOrbit = OrbitIds(n, HGens);
   // Orbits of H among the cell stickers, numbered; each must be a bit of a mask.
   std::map<int32_t, int> OrbitNo;

@@ -111,17 +111,25 @@ void TStabChain::NewLevel(int32_t Base) {
 void TStabChain::AddGenerator(size_t Level, const TPerm& P) {
   if (Level == FLevels.size()) NewLevel(ChooseBase(P));
   // P fixes the base points of every level above Level, so it belongs to all their stabilisers.
+  const auto No = static_cast<int32_t>(FStrong.size());
+  FStrong.push_back(P);
   for (size_t i = 0; i <= Level; ++i) {
     TLevel& L = FLevels[i];
-    L.Generators.push_back(P);
+    L.Generators.push_back(No);
     ExtendOrbit(L, 0);
   }
+}
+
+std::vector<TPerm> TStabChain::LevelGenerators(size_t Level) const {
+  std::vector<TPerm> Result;
+  for (const int32_t No : FLevels[Level].Generators) Result.push_back(FStrong[No]);
+  return Result;
 }
 
 void TStabChain::ExtendOrbit(TLevel& L, size_t From) {
   // The newest generator meets every known point; every new point meets every generator.
   const size_t Known = L.Orbit.size();
-  const TPerm& Newest = L.Generators.back();
+  const TPerm& Newest = FStrong[L.Generators.back()];
   for (size_t k = From; k < Known; ++k) {
     const int32_t y = Newest[L.Orbit[k]];
     if (L.OrbitIndex[y] >= 0) continue;
@@ -131,7 +139,8 @@ void TStabChain::ExtendOrbit(TLevel& L, size_t From) {
     L.TransversalInv.push_back(Inverse(L.Transversal.back()));
   }
   for (size_t k = Known; k < L.Orbit.size(); ++k) {
-    for (const TPerm& G : L.Generators) {
+    for (const int32_t No : L.Generators) {
+      const TPerm& G = FStrong[No];
       const int32_t y = G[L.Orbit[k]];
       if (L.OrbitIndex[y] >= 0) continue;
       L.OrbitIndex[y] = static_cast<int32_t>(L.Orbit.size());

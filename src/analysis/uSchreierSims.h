@@ -21,7 +21,10 @@ class TStabChain {
  public:
   struct TLevel {
     int32_t Base = 0;
-    std::vector<TPerm> Generators;
+    // The level's generators as numbers of the chain's strong generators (StrongGenerator): a
+    // generator found deep in the chain belongs to every level above it, and the big cubes have
+    // thousands of levels, so each is kept once.
+    std::vector<int32_t> Generators;
     std::vector<int32_t> Orbit;
     // By point: the position in Orbit and Transversal, -1 outside the orbit.
     std::vector<int32_t> OrbitIndex;
@@ -39,6 +42,9 @@ class TStabChain {
 
   size_t Degree() const { return FDegree; }
   const std::vector<TLevel>& Levels() const { return FLevels; }
+  const TPerm& StrongGenerator(int32_t No) const { return FStrong[No]; }
+  // The generators of a level's group.
+  std::vector<TPerm> LevelGenerators(size_t Level) const;
   mpz_class Order() const;
   bool Contains(const TPerm& P) const;
   // An element drawn uniformly from the group.
@@ -56,5 +62,6 @@ class TStabChain {
 
   size_t FDegree = 0;
   std::vector<TLevel> FLevels;
+  std::vector<TPerm> FStrong;
   std::vector<int32_t> FPreferred;
 };
