@@ -200,6 +200,25 @@ void TOpenGlGraphics::FillPass(const TPuzzle& Puzzle, const std::vector<int>& Sh
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1, 1);
   glDepthFunc(GL_LESS);
+  if (FUseScene && FScene.Available()) {
+    FCornerList.clear();
+    for (size_t s = 0; s < Shown.size(); ++s) {
+      const TPart& Part = *Puzzle.FParts[Shown[s]];
+      CalcExplodeDelta(Part);
+      const uint64_t Inner = InnerFaceMask(Part);
+      for (size_t f = 0; f < Part.Faces().size(); ++f) {
+        const auto& Face = Part.Faces()[f];
+        const int n = Face->GetVertexCount();
+        if (FaceColor(*Face) == -2 || n < 3 || IsMaskedFace(Inner, f) || !IsFaceVisible(*Face, ExplodeDelta)) continue;
+        const uint32_t First = FScene.FillFirst(s, f);
+        for (uint32_t k = 0; k < 3 * static_cast<uint32_t>(n - 2); ++k) FCornerList.push_back(First + k);
+      }
+      ExplodeDelta = TVector(0, 0, 0);
+    }
+    FScene.DrawFills(FCornerList);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return;
+  }
   glBegin(GL_TRIANGLES);
   for (int i : Shown) {
     const TPart& Part = *Puzzle.FParts[i];
@@ -232,6 +251,29 @@ void TOpenGlGraphics::EdgePass(const TPuzzle& Puzzle, const std::vector<int>& Sh
   glDepthFunc(GL_LEQUAL);
   glLineWidth(static_cast<float>(FPenWidth + 1));
   GlColor(EdgeColor);
+  if (FUseScene && FScene.Available()) {
+    FCornerList.clear();
+    for (size_t s = 0; s < Shown.size(); ++s) {
+      const TPart& Part = *Puzzle.FParts[Shown[s]];
+      CalcExplodeDelta(Part);
+      for (size_t f = 0; f < Part.Faces().size(); ++f) {
+        const auto& Face = Part.Faces()[f];
+        const int n = Face->GetVertexCount();
+        if (n < 2 || !IsFaceVisible(*Face, ExplodeDelta)) continue;
+        const uint32_t First = FScene.EdgeFirst(s, f);
+        for (int k = 0; k < n; ++k)
+          if (Face->IsEdgeVisible(k)) {
+            FCornerList.push_back(First + 2 * static_cast<uint32_t>(k));
+            FCornerList.push_back(First + 2 * static_cast<uint32_t>(k) + 1);
+          }
+      }
+      ExplodeDelta = TVector(0, 0, 0);
+    }
+    FScene.DrawEdges(FCornerList);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_LIGHTING);
+    return;
+  }
   glBegin(GL_LINES);
   for (int i : Shown) {
     const TPart& Part = *Puzzle.FParts[i];
@@ -267,6 +309,10 @@ void TOpenGlGraphics::PaintScene(TPuzzle* Puzzle) {
     const std::vector<int> Shown = ShownPartNumbers(*Puzzle, FPartsFrom, FPartsTo);
     PrepareInnerFaces(Shown);
     SetUpView(*Puzzle, Shown);
+    if (FUseScene && FScene.Available())
+      FScene.Update(
+          *Puzzle, Shown, [this](const TPart& Part) { return PartExplodeOffset(Part, FExplode); },
+          [this](const TFace& Face) { return FaceColor(Face); });
     FillPass(*Puzzle, Shown);
     EdgePass(*Puzzle, Shown);
   }

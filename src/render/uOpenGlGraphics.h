@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "render/uBaseGraphics.h"
+#include "render/uGlBuffers.h"
 
 class TGlContext;
 
@@ -59,6 +60,10 @@ class TOpenGlGraphics : public TBaseGraphics {
   double VerticalFieldOfView() const;
   // Whether the last PaintScene drew with OpenGL (false: no context, background only).
   bool DrewWithOpenGl() const { return FDrewWithOpenGl; }
+  // Corners kept in GL buffers between frames (on by default; off, every corner is sent each
+  // frame as before). The picture is the same.
+  void SetKeepBuffers(bool Keep) { FUseScene = Keep; }
+  const TGlBuffers& Buffers() const { return FScene; }
 
   // Offset added to every vertex of the part being painted or tested.
   TVector ExplodeDelta;
@@ -79,6 +84,9 @@ class TOpenGlGraphics : public TBaseGraphics {
   void PaintWires(const TPuzzle& Puzzle);
 
   std::unique_ptr<TGlContext> FContext;
+  TGlBuffers FScene;
+  bool FUseScene = true;
+  std::vector<uint32_t> FCornerList;
   bool FInFrame = false;
   bool FDrewWithOpenGl = false;
   bool FFailureLogged = false;
