@@ -7,6 +7,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The edge ramp is sampled: the margin m runs over [0, 3) in kRampSteps steps.
@@ -23,21 +27,34 @@ struct TRampTable {
   }
 };
 
+const uint8_t* RampTable() {
+  static const TRampTable Table;
+  return Table.Value.data();
+}
+
 // Opacity of a pixel whose centre lies Inside pixels inside an edge (negative: outside). The
 // ramp spans the one pixel across which the edge sweeps over the pixel's area, so the margin
 // is three per pixel: centre half a pixel outside gives m = 0, half a pixel inside m = 3.
-inline int EdgeRamp(double Inside) {
-  static const TRampTable Table;
+// Clamping the margin instead of branching on it reads the same entries: the first is 0, the
+// last 255, and a pixel loop without those branches runs several times faster.
+inline int EdgeRamp(const uint8_t* Ramp, double Inside) {
+#if defined(__SSE2__)
+  // The compiler turns the clamp below back into branches; maxsd and minsd keep it flat.
+  __m128d m = _mm_mul_sd(_mm_set_sd(3.0), _mm_add_sd(_mm_set_sd(Inside), _mm_set_sd(0.5)));
+  m = _mm_min_sd(_mm_max_sd(m, _mm_setzero_pd()), _mm_set_sd(3.0));
+  return Ramp[_mm_cvttsd_si32(_mm_mul_sd(m, _mm_set_sd(kRampSteps / 3.0)))];
+#else
   double m = 3.0 * (Inside + 0.5);
-  if (m <= 0) return 0;
-  if (m >= 3) return 255;
-  return Table.Value[static_cast<int>(m * (kRampSteps / 3.0))];
+  m = m > 0 ? m : 0;
+  m = m < 3 ? m : 3;
+  return Ramp[static_cast<int>(m * (kRampSteps / 3.0))];
+#endif
 }
 
 // Coverage of a band between two parallel edges: each edge's ramp, combined so that a band
 // narrower than a pixel fades instead of showing at full strength.
-inline int BandCover(double FromLow, double FromHigh) {
-  int c = EdgeRamp(FromLow) + EdgeRamp(FromHigh) - 255;
+inline int BandCover(const uint8_t* Ramp, double FromLow, double FromHigh) {
+  int c = EdgeRamp(Ramp, FromLow) + EdgeRamp(Ramp, FromHigh) - 255;
   return c > 0 ? c : 0;
 }
 
@@ -152,6 +169,163 @@ void ClipLinear(double a, double b, double Lo2, double Hi2, double& Lo, double& 
   Hi = std::min(Hi, x2);
 }
 
+// The segment in its own frame, as the pixel loops of one line share it.
+struct TSegment {
+  double X1 = 0, Y1 = 0, HalfWidth = 0, dx = 1, dy = 0, nx = 0, ny = 1, TFrom = 0, TTo = 0;
+  const uint8_t* Ramp = nullptr;
+};
+
+struct TPen {
+  uint32_t R = 0, G = 0, B = 0;
+  TPenMode Mode = TPenMode::pmCopy;
+  double Opacity = 1;
+  TDashPattern Pattern;
+  double DashScale = 1, Period = 0, StartDistance = 0;
+};
+
+// Any pen: the pixel d whose centre lies u across and t along the segment, blended.
+struct TAnyPen {
+  const TSegment& S;
+  const TPen& Pen;
+  uint32_t operator()(uint32_t d, double u, double t) const {
+    int Across = BandCover(S.Ramp, S.HalfWidth + u, S.HalfWidth - u);
+    if (Across == 0) return d;
+    int Along = BandCover(S.Ramp, t - S.TFrom, S.TTo - t);
+    if (Pen.Pattern.Count > 0)
+      Along = Along *
+              EdgeRamp(S.Ramp, DashInside(Pen.Pattern, Pen.DashScale, Pen.Period, Pen.StartDistance + t)) / 255;
+    int a = static_cast<int>(Across * Along / 255 * Pen.Opacity);
+    if (a <= 0) return d;
+    uint32_t dR = (d >> 16) & 0xFF, dG = (d >> 8) & 0xFF, dB = d & 0xFF;
+    uint32_t Keep = 255 - a;
+    uint32_t R = Div255(Combine(Pen.Mode, Pen.R, dR) * a + dR * Keep);
+    uint32_t G = Div255(Combine(Pen.Mode, Pen.G, dG) * a + dG * Keep);
+    uint32_t B = Div255(Combine(Pen.Mode, Pen.B, dB) * a + dB * Keep);
+    return (d & 0xFF000000u) | (R << 16) | (G << 8) | B;
+  }
+};
+
+// The pen the engines draw their edges with: solid, copied, opaque. Nothing is skipped, since a
+// pixel of no coverage blends back to itself (d * 255 / 255 rounded is d), and without branches
+// the loop over an edge's short runs is several times faster.
+struct TPlainPen {
+  const TSegment& S;
+  const TPen& Pen;
+  uint32_t operator()(uint32_t d, double u, double t) const {
+    const uint32_t a = static_cast<uint32_t>(BandCover(S.Ramp, S.HalfWidth + u, S.HalfWidth - u) *
+                                             BandCover(S.Ramp, t - S.TFrom, S.TTo - t)) / 255;
+    const uint32_t Keep = 255 - a;
+    const uint32_t R = Div255(Pen.R * a + ((d >> 16) & 0xFF) * Keep);
+    const uint32_t G = Div255(Pen.G * a + ((d >> 8) & 0xFF) * Keep);
+    const uint32_t B = Div255(Pen.B * a + (d & 0xFF) * Keep);
+    return (d & 0xFF000000u) | (R << 16) | (G << 8) | B;
+  }
+};
+
+// The pixels within half a pixel of the band, row by row, each row clipped exactly to the band.
+template <class TBlend>
+void BlendRows(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, const TBlend& Blend) {
+  const double Reach = S.HalfWidth + 0.5;
+  double BoxX[4], BoxY[4];
+  for (int c = 0; c < 4; ++c) {
+    double t = (c < 2 ? S.TFrom - 0.5 : S.TTo + 0.5), u = (c % 2 == 0 ? -Reach : Reach);
+    BoxX[c] = S.X1 + t * S.dx + u * S.nx;
+    BoxY[c] = S.Y1 + t * S.dy + u * S.ny;
+  }
+  // Clamped as reals first: coordinates far outside the bitmap do not fit an int.
+  int yLo = static_cast<int>(std::ceil(std::max(*std::min_element(BoxY, BoxY + 4), 0.0)));
+  int yHi = static_cast<int>(std::floor(std::min(*std::max_element(BoxY, BoxY + 4), H - 1.0)));
+  double BoxXLo = *std::min_element(BoxX, BoxX + 4), BoxXHi = *std::max_element(BoxX, BoxX + 4);
+  for (int y = yLo; y <= yHi; ++y) {
+    double RelY = y - S.Y1;
+    double Lo = std::max(BoxXLo, 0.0), Hi = std::min(BoxXHi, W - 1.0);
+    ClipLinear(S.nx, RelY * S.ny - S.X1 * S.nx, -Reach, Reach, Lo, Hi);
+    ClipLinear(S.dx, RelY * S.dy - S.X1 * S.dx, S.TFrom - 0.5, S.TTo + 0.5, Lo, Hi);
+    int xLo = static_cast<int>(std::ceil(Lo)), xHi = static_cast<int>(std::floor(Hi));
+    auto* Row = reinterpret_cast<uint32_t*>(Bits + y * Stride);
+    const double uRow = RelY * S.ny, tRow = RelY * S.dy;
+    for (int x = xLo; x <= xHi; ++x) {
+      const double RelX = x - S.X1;
+      Row[x] = Blend(Row[x], RelX * S.nx + uRow, RelX * S.dx + tRow);
+    }
+  }
+}
+
+// Beyond this the fast walk's slack no longer covers the rounding of its clip.
+constexpr double kNearCoordinate = 1e6;
+// How far the fast walk's clip is widened beyond the band. A pixel that close to the band's
+// border gets the ramp's first entry, 0, so visiting it changes nothing.
+constexpr double kSlack = 1e-6;
+
+// Narrows [Lo, Hi] to a little more than the Rel for which Lo2 <= a * Rel + b <= Hi2, with
+// InvA = 1 / a: rounded differently from ClipLinear, so widened by kSlack.
+void NarrowLoosely(double a, double InvA, double b, double Lo2, double Hi2, double& Lo, double& Hi) {
+  if (std::fabs(a) < 1e-12) {
+    if (b < Lo2 - kSlack || b > Hi2 + kSlack) Hi = Lo - 1;
+    return;
+  }
+  double r1 = (Lo2 - b) * InvA, r2 = (Hi2 - b) * InvA;
+  if (r1 > r2) std::swap(r1, r2);
+  Lo = std::max(Lo, r1 - kSlack);
+  Hi = std::min(Hi, r2 + kSlack);
+}
+
+// The same pixels (and at most a few more of no coverage) in runs along the axis the segment
+// runs closer to: rows for a shallow segment, columns for a steep one, so that the per-run
+// clip is paid once per run of many pixels rather than for every two or three. Each pixel's u
+// and t are the products and sum BlendRows forms, so every blend is the same.
+template <class TBlend>
+void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, const TBlend& Blend) {
+  const bool Rows = std::fabs(S.dx) >= std::fabs(S.dy);
+  // In run coordinates: i along a run, o across the runs.
+  const double I1 = Rows ? S.X1 : S.Y1, O1 = Rows ? S.Y1 : S.X1;
+  const double di = Rows ? S.dx : S.dy, dO = Rows ? S.dy : S.dx;
+  const double ni = Rows ? S.nx : S.ny, nO = Rows ? S.ny : S.nx;
+  const int ISize = Rows ? W : H, OSize = Rows ? H : W;
+  const qsizetype IStep = Rows ? 1 : Stride / 4, OStep = Rows ? Stride / 4 : 1;
+  const double Reach = S.HalfWidth + 0.5;
+  const double InvNi = 1 / ni, InvDi = 1 / di;
+
+  double OMin = 0, OMax = 0;
+  for (int c = 0; c < 4; ++c) {
+    double t = (c < 2 ? S.TFrom - 0.5 : S.TTo + 0.5), u = (c % 2 == 0 ? -Reach : Reach);
+    double o = O1 + t * dO + u * nO;
+    OMin = c == 0 ? o : std::min(OMin, o);
+    OMax = c == 0 ? o : std::max(OMax, o);
+  }
+  const int oLo = static_cast<int>(std::ceil(std::max(OMin - kSlack, 0.0)));
+  const int oHi = static_cast<int>(std::floor(std::min(OMax + kSlack, OSize - 1.0)));
+  auto* Origin = reinterpret_cast<uint32_t*>(Bits);
+  for (int o = oLo; o <= oHi; ++o) {
+    const double RelO = o - O1;
+    const double uRun = RelO * nO, tRun = RelO * dO;
+    double Lo = -I1, Hi = ISize - 1.0 - I1;
+    NarrowLoosely(ni, InvNi, uRun, -Reach, Reach, Lo, Hi);
+    NarrowLoosely(di, InvDi, tRun, S.TFrom - 0.5, S.TTo + 0.5, Lo, Hi);
+    if (Hi < Lo) continue;
+    const int iLo = std::max(static_cast<int>(std::ceil(Lo + I1)), 0);
+    const int iHi = std::min(static_cast<int>(std::floor(Hi + I1)), ISize - 1);
+    uint32_t* Pixel = Origin + o * OStep + iLo * IStep;
+    for (int i = iLo; i <= iHi; ++i, Pixel += IStep) {
+      const double RelI = i - I1;
+      *Pixel = Blend(*Pixel, RelI * ni + uRun, RelI * di + tRun);
+    }
+  }
+}
+
+template <class TBlend>
+void BlendSegment(QImage& Bitmap, const TSegment& S, double X2, double Y2, const TBlend& Blend) {
+  uchar* Bits = Bitmap.bits();
+  const qsizetype Stride = Bitmap.bytesPerLine();
+  const int W = Bitmap.width(), H = Bitmap.height();
+  const bool Near = std::max({std::fabs(S.X1), std::fabs(S.Y1), std::fabs(X2), std::fabs(Y2), S.HalfWidth,
+                              static_cast<double>(W), static_cast<double>(H)}) <= kNearCoordinate;
+  if (Near)
+    BlendRuns(Bits, Stride, W, H, S, Blend);
+  else
+    BlendRows(Bits, Stride, W, H, S, Blend);
+}
+
 }  // namespace
 
 void TEZLine::SetProp(int32_t Color, bool AntiAlias, TPenMode PenMode, TPenStyle PenStyle, bool CutOff,
@@ -203,58 +377,31 @@ void TEZLine::CanvasLine(QImage& Bitmap, double X1, double Y1, double X2, double
 // half the width) and the band along (the segment, plus half a width at each end when the ends
 // are not cut off, and the current dash).
 void TEZLine::BlendLine(QImage& Bitmap, double X1, double Y1, double X2, double Y2, double Length) const {
-  const double HalfWidth = std::max(FWidth, 0.0) / 2;
-  const double dx = Length > 1e-9 ? (X2 - X1) / Length : 1, dy = Length > 1e-9 ? (Y2 - Y1) / Length : 0;
-  const double nx = -dy, ny = dx;
-  const double TFrom = FCutOff ? 0 : -HalfWidth, TTo = FCutOff ? Length : Length + HalfWidth;
-  if (TTo <= TFrom) return;
-  const TDashPattern Pattern = DashPattern(FPenS);
-  const double DashScale = std::max(FWidth, 1.0);
-  double Period = 0;
-  for (int i = 0; i < Pattern.Count; ++i) Period += Pattern.Length[i] * DashScale;
+  TSegment S;
+  S.X1 = X1;
+  S.Y1 = Y1;
+  S.HalfWidth = std::max(FWidth, 0.0) / 2;
+  S.dx = Length > 1e-9 ? (X2 - X1) / Length : 1;
+  S.dy = Length > 1e-9 ? (Y2 - Y1) / Length : 0;
+  S.nx = -S.dy;
+  S.ny = S.dx;
+  S.TFrom = FCutOff ? 0 : -S.HalfWidth;
+  S.TTo = FCutOff ? Length : Length + S.HalfWidth;
+  if (S.TTo <= S.TFrom) return;
+  S.Ramp = RampTable();
 
-  // Everything within half a pixel of the band may be touched.
-  const double Reach = HalfWidth + 0.5;
-  double BoxX[4], BoxY[4];
-  for (int c = 0; c < 4; ++c) {
-    double t = (c < 2 ? TFrom - 0.5 : TTo + 0.5), u = (c % 2 == 0 ? -Reach : Reach);
-    BoxX[c] = X1 + t * dx + u * nx;
-    BoxY[c] = Y1 + t * dy + u * ny;
-  }
-  const int W = Bitmap.width(), H = Bitmap.height();
-  // Clamped as reals first: coordinates far outside the bitmap do not fit an int.
-  int yLo = static_cast<int>(std::ceil(std::max(*std::min_element(BoxY, BoxY + 4), 0.0)));
-  int yHi = static_cast<int>(std::floor(std::min(*std::max_element(BoxY, BoxY + 4), H - 1.0)));
-  double BoxXLo = *std::min_element(BoxX, BoxX + 4), BoxXHi = *std::max_element(BoxX, BoxX + 4);
-
-  const uint32_t PenR = FColor & 0xFF, PenG = (FColor >> 8) & 0xFF, PenB = (FColor >> 16) & 0xFF;
-  const double Opacity = std::clamp(FTrans, 0.0, 1.0);
-  uchar* Bits = Bitmap.bits();
-  const qsizetype Stride = Bitmap.bytesPerLine();
-
-  for (int y = yLo; y <= yHi; ++y) {
-    double RelY = y - Y1;
-    double Lo = std::max(BoxXLo, 0.0), Hi = std::min(BoxXHi, W - 1.0);
-    ClipLinear(nx, RelY * ny - X1 * nx, -Reach, Reach, Lo, Hi);
-    ClipLinear(dx, RelY * dy - X1 * dx, TFrom - 0.5, TTo + 0.5, Lo, Hi);
-    int xLo = static_cast<int>(std::ceil(Lo)), xHi = static_cast<int>(std::floor(Hi));
-    auto* Row = reinterpret_cast<uint32_t*>(Bits + y * Stride);
-    for (int x = xLo; x <= xHi; ++x) {
-      double RelX = x - X1;
-      double u = RelX * nx + RelY * ny, t = RelX * dx + RelY * dy;
-      int Across = BandCover(HalfWidth + u, HalfWidth - u);
-      if (Across == 0) continue;
-      int Along = BandCover(t - TFrom, TTo - t);
-      if (Pattern.Count > 0) Along = Along * EdgeRamp(DashInside(Pattern, DashScale, Period, FStartDis + t)) / 255;
-      int a = static_cast<int>(Across * Along / 255 * Opacity);
-      if (a <= 0) continue;
-      uint32_t d = Row[x];
-      uint32_t dR = (d >> 16) & 0xFF, dG = (d >> 8) & 0xFF, dB = d & 0xFF;
-      uint32_t Keep = 255 - a;
-      uint32_t R = Div255(Combine(FPenM, PenR, dR) * a + dR * Keep);
-      uint32_t G = Div255(Combine(FPenM, PenG, dG) * a + dG * Keep);
-      uint32_t B = Div255(Combine(FPenM, PenB, dB) * a + dB * Keep);
-      Row[x] = (d & 0xFF000000u) | (R << 16) | (G << 8) | B;
-    }
-  }
+  TPen Pen;
+  Pen.R = FColor & 0xFF;
+  Pen.G = (FColor >> 8) & 0xFF;
+  Pen.B = (FColor >> 16) & 0xFF;
+  Pen.Mode = FPenM;
+  Pen.Opacity = std::clamp(FTrans, 0.0, 1.0);
+  Pen.Pattern = DashPattern(FPenS);
+  Pen.DashScale = std::max(FWidth, 1.0);
+  for (int i = 0; i < Pen.Pattern.Count; ++i) Pen.Period += Pen.Pattern.Length[i] * Pen.DashScale;
+  Pen.StartDistance = FStartDis;
+  if (Pen.Pattern.Count == 0 && Pen.Mode == TPenMode::pmCopy && Pen.Opacity == 1)
+    BlendSegment(Bitmap, S, X2, Y2, TPlainPen{S, Pen});
+  else
+    BlendSegment(Bitmap, S, X2, Y2, TAnyPen{S, Pen});
 }
