@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -299,12 +300,14 @@ void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, c
   for (int o = oLo; o <= oHi; ++o) {
     const double RelO = o - O1;
     const double uRun = RelO * nO, tRun = RelO * dO;
-    double Lo = -I1, Hi = ISize - 1.0 - I1;
+    // The along band bounds every run (|di| is at least a half square root of two).
+    double Lo = -std::numeric_limits<double>::infinity(), Hi = std::numeric_limits<double>::infinity();
     NarrowLoosely(ni, InvNi, uRun, -Reach, Reach, Lo, Hi);
     NarrowLoosely(di, InvDi, tRun, S.TFrom - 0.5, S.TTo + 0.5, Lo, Hi);
     if (Hi < Lo) continue;
-    const int iLo = std::max(static_cast<int>(std::ceil(Lo + I1)), 0);
-    const int iHi = std::min(static_cast<int>(std::floor(Hi + I1)), ISize - 1);
+    // The bitmap's own bounds are applied as they are, not through the rounding of Lo + I1.
+    const int iLo = static_cast<int>(std::ceil(std::max(Lo + I1, 0.0)));
+    const int iHi = static_cast<int>(std::floor(std::min(Hi + I1, ISize - 1.0)));
     uint32_t* Pixel = Origin + o * OStep + iLo * IStep;
     for (int i = iLo; i <= iHi; ++i, Pixel += IStep) {
       const double RelI = i - I1;
