@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -19,18 +22,21 @@ constexpr int kRampSteps = 3072;
 
 struct TRampTable {
   std::array<uint8_t, kRampSteps + 1> Value{};
+  // The same entries as words, for the vector loop's gathers.
+  std::array<int32_t, kRampSteps + 1> Wide{};
   TRampTable() {
     for (int i = 0; i <= kRampSteps; ++i) {
       double m = 3.0 * i / kRampSteps;
       double s = std::sin(m / 2);
       Value[i] = i == kRampSteps ? 255 : static_cast<uint8_t>(std::nearbyint(255 * s * s - 0.499999999999999));
+      Wide[i] = Value[i];
     }
   }
 };
 
-const uint8_t* RampTable() {
+const TRampTable& RampTable() {
   static const TRampTable Table;
-  return Table.Value.data();
+  return Table;
 }
 
 // Opacity of a pixel whose centre lies Inside pixels inside an edge (negative: outside). The
@@ -174,6 +180,7 @@ void ClipLinear(double a, double b, double Lo2, double Hi2, double& Lo, double& 
 struct TSegment {
   double X1 = 0, Y1 = 0, HalfWidth = 0, dx = 1, dy = 0, nx = 0, ny = 1, TFrom = 0, TTo = 0;
   const uint8_t* Ramp = nullptr;
+  const int32_t* WideRamp = nullptr;
 };
 
 struct TPen {
@@ -186,8 +193,11 @@ struct TPen {
 
 // Any pen: the pixel d whose centre lies u across and t along the segment, blended.
 struct TAnyPen {
+  static constexpr bool kHasInside = false;
   const TSegment& S;
   const TPen& Pen;
+  uint32_t Inside(uint32_t d, double) const { return d; }
+  int InsideRun(uint32_t*, qsizetype, double, int, double, double, double) const { return 0; }
   uint32_t operator()(uint32_t d, double u, double t) const {
     int Across = BandCover(S.Ramp, S.HalfWidth + u, S.HalfWidth - u);
     if (Across == 0) return d;
@@ -206,21 +216,102 @@ struct TAnyPen {
   }
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUORVEX_WIDE_RUNS 1
+// Four pixels at a time of a run inside both ends, for processors with 256-bit vectors: the
+// same products, sums, clamps and roundings lane by lane (no fused multiply-add, which would
+// round differently), the ramp read by a gather, the blend in 16-bit lanes. Returns how many
+// of Count pixels it did, a multiple of four; the caller does the rest.
+__attribute__((target("avx2"))) int BlendInsideWide(uint32_t* Pixel, qsizetype Step, double Real, int Count,
+                                                    double I1, double ni, double uRun, const TSegment& S,
+                                                    uint32_t PenWord) {
+  const __m256d vI1 = _mm256_set1_pd(I1), vNi = _mm256_set1_pd(ni), vURun = _mm256_set1_pd(uRun);
+  const __m256d vHalfWidth = _mm256_set1_pd(S.HalfWidth), vHalf = _mm256_set1_pd(0.5);
+  const __m256d vThree = _mm256_set1_pd(3.0), vZero = _mm256_setzero_pd(), vSteps = _mm256_set1_pd(kRampSteps / 3.0);
+  const __m256d vFour = _mm256_set1_pd(4.0);
+  const __m128i v255 = _mm_set1_epi32(255), vZeroI = _mm_setzero_si128();
+  // Each coverage byte repeated over its pixel's four channel bytes.
+  const __m128i Spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m256i Pen16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(PenWord)));
+  const __m256i v255w = _mm256_set1_epi16(255), v128w = _mm256_set1_epi16(128);
+  const __m128i AlphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const int s = static_cast<int>(Step);
+  const __m128i Offsets = _mm_setr_epi32(0, s, 2 * s, 3 * s);
+  __m256d vReal = _mm256_setr_pd(Real, Real + 1, Real + 2, Real + 3);
+  int k = 0;
+  for (; k + 4 <= Count; k += 4, Pixel += 4 * Step, vReal = _mm256_add_pd(vReal, vFour)) {
+    const __m256d u = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(vReal, vI1), vNi), vURun);
+    __m256d mLow = _mm256_mul_pd(vThree, _mm256_add_pd(_mm256_add_pd(vHalfWidth, u), vHalf));
+    __m256d mHigh = _mm256_mul_pd(vThree, _mm256_add_pd(_mm256_sub_pd(vHalfWidth, u), vHalf));
+    mLow = _mm256_min_pd(_mm256_max_pd(mLow, vZero), vThree);
+    mHigh = _mm256_min_pd(_mm256_max_pd(mHigh, vZero), vThree);
+    const __m128i RampLow = _mm_i32gather_epi32(S.WideRamp, _mm256_cvttpd_epi32(_mm256_mul_pd(mLow, vSteps)), 4);
+    const __m128i RampHigh = _mm_i32gather_epi32(S.WideRamp, _mm256_cvttpd_epi32(_mm256_mul_pd(mHigh, vSteps)), 4);
+    const __m128i a = _mm_max_epi32(_mm_sub_epi32(_mm_add_epi32(RampLow, RampHigh), v255), vZeroI);
+    const __m128i d = Step == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixel))
+                                : _mm_i32gather_epi32(reinterpret_cast<const int*>(Pixel), Offsets, 4);
+    const __m256i a16 = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, Spread));
+    const __m256i d16 = _mm256_cvtepu8_epi16(d);
+    __m256i x = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Pen16, a16),
+                                                  _mm256_mullo_epi16(d16, _mm256_sub_epi16(v255w, a16))),
+                                 v128w);
+    x = _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    __m128i Out = _mm_packus_epi16(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+    Out = _mm_or_si128(_mm_andnot_si128(AlphaMask, Out), _mm_and_si128(AlphaMask, d));
+    if (Step == 1) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Pixel), Out);
+    } else {
+      Pixel[0] = static_cast<uint32_t>(_mm_extract_epi32(Out, 0));
+      Pixel[Step] = static_cast<uint32_t>(_mm_extract_epi32(Out, 1));
+      Pixel[2 * Step] = static_cast<uint32_t>(_mm_extract_epi32(Out, 2));
+      Pixel[3 * Step] = static_cast<uint32_t>(_mm_extract_epi32(Out, 3));
+    }
+  }
+  return k;
+}
+
+bool HasWideVectors() {
+  static const bool Has = __builtin_cpu_supports("avx2");
+  return Has;
+}
+#endif
+
 // The pen the engines draw their edges with: solid, copied, opaque. Nothing is skipped, since a
 // pixel of no coverage blends back to itself (d * 255 / 255 rounded is d), and without branches
 // the loop over an edge's short runs is several times faster.
 struct TPlainPen {
+  static constexpr bool kHasInside = true;
   const TSegment& S;
   const TPen& Pen;
   uint32_t operator()(uint32_t d, double u, double t) const {
-    const uint32_t a = static_cast<uint32_t>(BandCover(S.Ramp, S.HalfWidth + u, S.HalfWidth - u) *
-                                             BandCover(S.Ramp, t - S.TFrom, S.TTo - t)) / 255;
-    const uint32_t Keep = 255 - a;
-    const uint32_t R = Div255(Pen.R * a + ((d >> 16) & 0xFF) * Keep);
-    const uint32_t G = Div255(Pen.G * a + ((d >> 8) & 0xFF) * Keep);
-    const uint32_t B = Div255(Pen.B * a + (d & 0xFF) * Keep);
-    return (d & 0xFF000000u) | (R << 16) | (G << 8) | B;
+    return Mix(d, static_cast<uint32_t>(BandCover(S.Ramp, S.HalfWidth + u, S.HalfWidth - u) *
+                                        BandCover(S.Ramp, t - S.TFrom, S.TTo - t)) /
+                      255);
   }
+  // A pixel at least half a pixel inside both ends, where the band along covers it fully.
+  uint32_t Inside(uint32_t d, double u) const {
+    return Mix(d, static_cast<uint32_t>(BandCover(S.Ramp, S.HalfWidth + u, S.HalfWidth - u)));
+  }
+  // Red and blue side by side in one word: each lane's sum stays below 65536, so the two
+  // roundings to / 255 are the channel-wise ones.
+  uint32_t Mix(uint32_t d, uint32_t a) const {
+    const uint32_t Keep = 255 - a;
+    uint32_t RB = PenRB * a + (d & 0x00FF00FFu) * Keep + 0x00800080u;
+    RB = ((RB + ((RB >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t G = Pen.G * a + ((d >> 8) & 0xFF) * Keep + 128;
+    G = (G + (G >> 8)) >> 8;
+    return (d & 0xFF000000u) | RB | (G << 8);
+  }
+  // Pixels inside both ends, Count of them from Pixel on; returns how many it did.
+  int InsideRun(uint32_t* Pixel, qsizetype Step, double Real, int Count, double I1, double ni, double uRun) const {
+#ifdef QUORVEX_WIDE_RUNS
+    if (Count >= 4 && HasWideVectors())
+      return BlendInsideWide(Pixel, Step, Real, Count, I1, ni, uRun, S, (Pen.R << 16) | (Pen.G << 8) | Pen.B);
+#endif
+    (void)Pixel, (void)Step, (void)Real, (void)Count, (void)I1, (void)ni, (void)uRun;
+    return 0;
+  }
+  uint32_t PenRB = (Pen.R << 16) | Pen.B;
 };
 
 // The pixels within half a pixel of the band, row by row, each row clipped exactly to the band.
@@ -258,6 +349,17 @@ constexpr double kNearCoordinate = 1e6;
 // border gets the ramp's first entry, 0, so visiting it changes nothing.
 constexpr double kSlack = 1e-6;
 
+// Ceiling and floor of a real that fits an int, without the library's general rounding.
+inline int CeilSmall(double x) {
+  const int i = static_cast<int>(x);
+  return i + (i < x);
+}
+
+inline int FloorSmall(double x) {
+  const int i = static_cast<int>(x);
+  return i - (i > x);
+}
+
 // Narrows [Lo, Hi] to a little more than the Rel for which Lo2 <= a * Rel + b <= Hi2, with
 // InvA = 1 / a: rounded differently from ClipLinear, so widened by kSlack.
 void NarrowLoosely(double a, double InvA, double b, double Lo2, double Hi2, double& Lo, double& Hi) {
@@ -294,8 +396,8 @@ void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, c
     OMin = c == 0 ? o : std::min(OMin, o);
     OMax = c == 0 ? o : std::max(OMax, o);
   }
-  const int oLo = static_cast<int>(std::ceil(std::max(OMin - kSlack, 0.0)));
-  const int oHi = static_cast<int>(std::floor(std::min(OMax + kSlack, OSize - 1.0)));
+  const int oLo = CeilSmall(std::max(OMin - kSlack, 0.0));
+  const int oHi = FloorSmall(std::min(OMax + kSlack, OSize - 1.0));
   auto* Origin = reinterpret_cast<uint32_t*>(Bits);
   for (int o = oLo; o <= oHi; ++o) {
     const double RelO = o - O1;
@@ -306,11 +408,37 @@ void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, c
     NarrowLoosely(di, InvDi, tRun, S.TFrom - 0.5, S.TTo + 0.5, Lo, Hi);
     if (Hi < Lo) continue;
     // The bitmap's own bounds are applied as they are, not through the rounding of Lo + I1.
-    const int iLo = static_cast<int>(std::ceil(std::max(Lo + I1, 0.0)));
-    const int iHi = static_cast<int>(std::floor(std::min(Hi + I1, ISize - 1.0)));
+    const int iLo = CeilSmall(std::max(Lo + I1, 0.0));
+    const int iHi = FloorSmall(std::min(Hi + I1, ISize - 1.0));
+    // Where the band along surely covers the pixel fully, its ramps need not be read. Narrowed
+    // by kSlack the other way, so that t there is well over half a pixel inside both ends.
+    int aLo = iHi + 1, aHi = iHi;
+    if (TBlend::kHasInside && S.TTo - S.TFrom > 1 + 4 * kSlack) {
+      double InLo = -std::numeric_limits<double>::infinity(), InHi = std::numeric_limits<double>::infinity();
+      NarrowLoosely(di, InvDi, tRun, S.TFrom + 0.5 + 2 * kSlack, S.TTo - 0.5 - 2 * kSlack, InLo, InHi);
+      if (InLo <= InHi) {
+        aLo = std::max(iLo, CeilSmall(std::max(InLo + I1, -1.0)));
+        aHi = std::min(iHi, FloorSmall(std::min(InHi + I1, static_cast<double>(ISize))));
+        if (aLo > aHi) aLo = iHi + 1, aHi = iHi;
+      }
+    }
     uint32_t* Pixel = Origin + o * OStep + iLo * IStep;
-    for (int i = iLo; i <= iHi; ++i, Pixel += IStep) {
-      const double RelI = i - I1;
+    // i as a real counts exactly, and saves converting it for every pixel.
+    double Real = iLo;
+    int i = iLo;
+    for (; i < aLo; ++i, Real += 1, Pixel += IStep) {
+      const double RelI = Real - I1;
+      *Pixel = Blend(*Pixel, RelI * ni + uRun, RelI * di + tRun);
+    }
+    if (i <= aHi) {
+      const int Done = Blend.InsideRun(Pixel, IStep, Real, aHi - i + 1, I1, ni, uRun);
+      i += Done;
+      Real += Done;
+      Pixel += Done * IStep;
+    }
+    for (; i <= aHi; ++i, Real += 1, Pixel += IStep) *Pixel = Blend.Inside(*Pixel, (Real - I1) * ni + uRun);
+    for (; i <= iHi; ++i, Real += 1, Pixel += IStep) {
+      const double RelI = Real - I1;
       *Pixel = Blend(*Pixel, RelI * ni + uRun, RelI * di + tRun);
     }
   }
@@ -391,7 +519,8 @@ void TEZLine::BlendLine(QImage& Bitmap, double X1, double Y1, double X2, double 
   S.TFrom = FCutOff ? 0 : -S.HalfWidth;
   S.TTo = FCutOff ? Length : Length + S.HalfWidth;
   if (S.TTo <= S.TFrom) return;
-  S.Ramp = RampTable();
+  S.Ramp = RampTable().Value.data();
+  S.WideRamp = RampTable().Wide.data();
 
   TPen Pen;
   Pen.R = FColor & 0xFF;
