@@ -198,6 +198,7 @@ struct TAnyPen {
   const TPen& Pen;
   uint32_t Inside(uint32_t d, double) const { return d; }
   int InsideRun(uint32_t*, qsizetype, double, int, double, double, double) const { return 0; }
+  bool WholeRun(uint32_t*, qsizetype, double, int, double, double, double, double, double) const { return false; }
   uint32_t operator()(uint32_t d, double u, double t) const {
     int Across = BandCover(S.Ramp, S.HalfWidth + u, S.HalfWidth - u);
     if (Across == 0) return d;
@@ -270,11 +271,83 @@ __attribute__((target("avx2"))) int BlendInsideWide(uint32_t* Pixel, qsizetype S
   return k;
 }
 
-bool HasWideVectors() {
-  static const bool Has = __builtin_cpu_supports("avx2");
-  return Has;
+// The margin of each lane, clamped and scaled as EdgeRamp does, to its ramp entry. (Vectors go
+// by reference: the rest of the module is built without these registers.)
+__attribute__((target("avx2"))) inline __m128i WideRamp(const int32_t* Table, const __m256d& Inside) {
+  __m256d m = _mm256_mul_pd(_mm256_set1_pd(3.0), _mm256_add_pd(Inside, _mm256_set1_pd(0.5)));
+  m = _mm256_min_pd(_mm256_max_pd(m, _mm256_setzero_pd()), _mm256_set1_pd(3.0));
+  return _mm_i32gather_epi32(Table, _mm256_cvttpd_epi32(_mm256_mul_pd(m, _mm256_set1_pd(kRampSteps / 3.0))), 4);
 }
+
+// BandCover, lane by lane.
+__attribute__((target("avx2"))) inline __m128i WideBand(const __m128i& Low, const __m128i& High) {
+  return _mm_max_epi32(_mm_sub_epi32(_mm_add_epi32(Low, High), _mm_set1_epi32(255)), _mm_setzero_si128());
+}
+
+// A whole run the same way, the ends included: each pixel's coverage across and along, lanes
+// past the run's end masked off, so that no pixel outside the run is read or written.
+__attribute__((target("avx2"))) void BlendRunWide(uint32_t* Pixel, qsizetype Step, double Real, int Count,
+                                                  double I1, double ni, double di, double uRun, double tRun,
+                                                  const TSegment& S, uint32_t PenWord) {
+  const __m256d vI1 = _mm256_set1_pd(I1), vNi = _mm256_set1_pd(ni), vDi = _mm256_set1_pd(di);
+  const __m256d vURun = _mm256_set1_pd(uRun), vTRun = _mm256_set1_pd(tRun);
+  const __m256d vHalfWidth = _mm256_set1_pd(S.HalfWidth), vFrom = _mm256_set1_pd(S.TFrom),
+                vTo = _mm256_set1_pd(S.TTo), vFour = _mm256_set1_pd(4.0);
+  const __m128i vZeroI = _mm_setzero_si128(), vBy255 = _mm_set1_epi32(0x8081);
+  const __m128i Spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m256i Pen16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(PenWord)));
+  const __m256i v255w = _mm256_set1_epi16(255), v128w = _mm256_set1_epi16(128);
+  const __m128i AlphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i Lanes = _mm_setr_epi32(0, 1, 2, 3);
+  const int s = static_cast<int>(Step);
+  const __m128i Offsets = _mm_setr_epi32(0, s, 2 * s, 3 * s);
+  __m256d vReal = _mm256_setr_pd(Real, Real + 1, Real + 2, Real + 3);
+  for (int k = 0; k < Count; k += 4, Pixel += 4 * Step, vReal = _mm256_add_pd(vReal, vFour)) {
+    const __m128i Live = _mm_cmpgt_epi32(_mm_set1_epi32(Count - k), Lanes);
+    const __m256d Rel = _mm256_sub_pd(vReal, vI1);
+    const __m256d u = _mm256_add_pd(_mm256_mul_pd(Rel, vNi), vURun);
+    const __m256d t = _mm256_add_pd(_mm256_mul_pd(Rel, vDi), vTRun);
+    const __m128i Across = WideBand(WideRamp(S.WideRamp, _mm256_add_pd(vHalfWidth, u)),
+                                    WideRamp(S.WideRamp, _mm256_sub_pd(vHalfWidth, u)));
+    const __m128i Along = WideBand(WideRamp(S.WideRamp, _mm256_sub_pd(t, vFrom)),
+                                   WideRamp(S.WideRamp, _mm256_sub_pd(vTo, t)));
+    // Across * Along / 255, exact for products up to 255 * 255.
+    const __m128i a = _mm_srli_epi32(_mm_mullo_epi32(_mm_mullo_epi32(Across, Along), vBy255), 23);
+    auto* Words = reinterpret_cast<int*>(Pixel);
+    const __m128i d = Step == 1 ? _mm_maskload_epi32(Words, Live)
+                                : _mm_mask_i32gather_epi32(vZeroI, Words, Offsets, Live, 4);
+    const __m256i a16 = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, Spread));
+    __m256i x = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Pen16, a16),
+                                                  _mm256_mullo_epi16(_mm256_cvtepu8_epi16(d),
+                                                                     _mm256_sub_epi16(v255w, a16))),
+                                 v128w);
+    x = _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    __m128i Out = _mm_packus_epi16(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+    Out = _mm_or_si128(_mm_andnot_si128(AlphaMask, Out), _mm_and_si128(AlphaMask, d));
+    if (Step == 1) {
+      _mm_maskstore_epi32(Words, Live, Out);
+    } else {
+      const int n = std::min(Count - k, 4);
+      Pixel[0] = static_cast<uint32_t>(_mm_extract_epi32(Out, 0));
+      if (n > 1) Pixel[Step] = static_cast<uint32_t>(_mm_extract_epi32(Out, 1));
+      if (n > 2) Pixel[2 * Step] = static_cast<uint32_t>(_mm_extract_epi32(Out, 2));
+      if (n > 3) Pixel[3 * Step] = static_cast<uint32_t>(_mm_extract_epi32(Out, 3));
+    }
+  }
+}
+
 #endif
+
+bool WideVectorsAllowed = true;
+
+bool HasWideVectors() {
+#ifdef QUORVEX_WIDE_RUNS
+  static const bool Has = __builtin_cpu_supports("avx2");
+  return Has && WideVectorsAllowed;
+#else
+  return false;
+#endif
+}
 
 // The pen the engines draw their edges with: solid, copied, opaque. Nothing is skipped, since a
 // pixel of no coverage blends back to itself (d * 255 / 255 rounded is d), and without branches
@@ -301,6 +374,18 @@ struct TPlainPen {
     uint32_t G = Pen.G * a + ((d >> 8) & 0xFF) * Keep + 128;
     G = (G + (G >> 8)) >> 8;
     return (d & 0xFF000000u) | RB | (G << 8);
+  }
+  // A whole run of Count pixels from Pixel on, if the processor has the vectors for it.
+  bool WholeRun(uint32_t* Pixel, qsizetype Step, double Real, int Count, double I1, double ni, double di,
+                double uRun, double tRun) const {
+#ifdef QUORVEX_WIDE_RUNS
+    if (HasWideVectors()) {
+      BlendRunWide(Pixel, Step, Real, Count, I1, ni, di, uRun, tRun, S, (Pen.R << 16) | (Pen.G << 8) | Pen.B);
+      return true;
+    }
+#endif
+    (void)Pixel, (void)Step, (void)Real, (void)Count, (void)I1, (void)ni, (void)di, (void)uRun, (void)tRun;
+    return false;
   }
   // Pixels inside both ends, Count of them from Pixel on; returns how many it did.
   int InsideRun(uint32_t* Pixel, qsizetype Step, double Real, int Count, double I1, double ni, double uRun) const {
@@ -410,6 +495,9 @@ void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, c
     // The bitmap's own bounds are applied as they are, not through the rounding of Lo + I1.
     const int iLo = CeilSmall(std::max(Lo + I1, 0.0));
     const int iHi = FloorSmall(std::min(Hi + I1, ISize - 1.0));
+    if (iLo <= iHi && Blend.WholeRun(Origin + o * OStep + iLo * IStep, IStep, iLo, iHi - iLo + 1, I1, ni, di, uRun,
+                                     tRun))
+      continue;
     // Where the band along surely covers the pixel fully, its ramps need not be read. Narrowed
     // by kSlack the other way, so that t there is well over half a pixel inside both ends.
     int aLo = iHi + 1, aHi = iHi;
@@ -458,6 +546,12 @@ void BlendSegment(QImage& Bitmap, const TSegment& S, double X2, double Y2, const
 }
 
 }  // namespace
+
+bool TEZLine::AllowWideVectors(bool Allow) {
+  const bool Was = WideVectorsAllowed;
+  WideVectorsAllowed = Allow;
+  return Was;
+}
 
 void TEZLine::SetProp(int32_t Color, bool AntiAlias, TPenMode PenMode, TPenStyle PenStyle, bool CutOff,
                       double StartDistance, double Width, double Opacity) {

@@ -322,20 +322,26 @@ std::string FirstDifference(const QImage& Got, const QImage& Expected) {
 
 TEST(EZLine, EveryPixelIsTheOneTheFirstDrawerBlended) {
   const std::vector<TLineCase> Cases = LineCases();
-  for (QImage::Format Format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
-    size_t Drawn = 0;
-    for (const TLineCase& C : Cases) {
-      QImage Got = Gradient(Format), Expected = Gradient(Format);
-      TEZLine Line;
-      Line.SetProp(C.Pen.Color, true, C.Pen.Mode, C.Pen.Style, C.Pen.CutOff, C.Pen.StartDistance, C.Pen.Width,
-                   C.Pen.Opacity);
-      Line.Line(&Got, C.X1, C.Y1, C.X2, C.Y2);
-      ReferenceLine(Expected, C.Pen, C.X1, C.Y1, C.X2, C.Y2);
-      if (Expected != Gradient(Format)) ++Drawn;
-      EXPECT_TRUE(Got == Expected) << C.Name << " (format " << Format << "): " << FirstDifference(Got, Expected);
+  // Both pixel loops: the vector one (where the processor has it) and the plain one.
+  for (bool Wide : {true, false}) {
+    for (QImage::Format Format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+      size_t Drawn = 0;
+      for (const TLineCase& C : Cases) {
+        QImage Got = Gradient(Format), Expected = Gradient(Format);
+        TEZLine Line;
+        Line.SetProp(C.Pen.Color, true, C.Pen.Mode, C.Pen.Style, C.Pen.CutOff, C.Pen.StartDistance, C.Pen.Width,
+                     C.Pen.Opacity);
+        const bool Was = TEZLine::AllowWideVectors(Wide);
+        Line.Line(&Got, C.X1, C.Y1, C.X2, C.Y2);
+        TEZLine::AllowWideVectors(Was);
+        ReferenceLine(Expected, C.Pen, C.X1, C.Y1, C.X2, C.Y2);
+        if (Expected != Gradient(Format)) ++Drawn;
+        EXPECT_TRUE(Got == Expected) << C.Name << " (format " << Format << (Wide ? ", wide vectors" : "")
+                                     << "): " << FirstDifference(Got, Expected);
+      }
+      // Zero width, zero length cut off and the line beyond reach draw nothing; a few random
+      // lines miss the bitmap. Most must draw, or the comparison proves nothing.
+      EXPECT_GT(Drawn, Cases.size() * 3 / 4);
     }
-    // Zero width, zero length cut off and the line beyond reach draw nothing; a few random
-    // lines miss the bitmap. Most must draw, or the comparison proves nothing.
-    EXPECT_GT(Drawn, Cases.size() * 3 / 4);
   }
 }
