@@ -197,8 +197,9 @@ struct TAnyPen {
   const TSegment& S;
   const TPen& Pen;
   uint32_t Inside(uint32_t d, double) const { return d; }
-  int InsideRun(uint32_t*, qsizetype, double, int, double, double, double) const { return 0; }
-  bool WholeRun(uint32_t*, qsizetype, double, int, double, double, double, double, double) const { return false; }
+  bool WholeRun(uint32_t*, qsizetype, double, int, double, double, double, double, double, bool) const {
+    return false;
+  }
   uint32_t operator()(uint32_t d, double u, double t) const {
     int Across = BandCover(S.Ramp, S.HalfWidth + u, S.HalfWidth - u);
     if (Across == 0) return d;
@@ -219,58 +220,6 @@ struct TAnyPen {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QUORVEX_WIDE_RUNS 1
-// Four pixels at a time of a run inside both ends, for processors with 256-bit vectors: the
-// same products, sums, clamps and roundings lane by lane (no fused multiply-add, which would
-// round differently), the ramp read by a gather, the blend in 16-bit lanes. Returns how many
-// of Count pixels it did, a multiple of four; the caller does the rest.
-__attribute__((target("avx2"))) int BlendInsideWide(uint32_t* Pixel, qsizetype Step, double Real, int Count,
-                                                    double I1, double ni, double uRun, const TSegment& S,
-                                                    uint32_t PenWord) {
-  const __m256d vI1 = _mm256_set1_pd(I1), vNi = _mm256_set1_pd(ni), vURun = _mm256_set1_pd(uRun);
-  const __m256d vHalfWidth = _mm256_set1_pd(S.HalfWidth), vHalf = _mm256_set1_pd(0.5);
-  const __m256d vThree = _mm256_set1_pd(3.0), vZero = _mm256_setzero_pd(), vSteps = _mm256_set1_pd(kRampSteps / 3.0);
-  const __m256d vFour = _mm256_set1_pd(4.0);
-  const __m128i v255 = _mm_set1_epi32(255), vZeroI = _mm_setzero_si128();
-  // Each coverage byte repeated over its pixel's four channel bytes.
-  const __m128i Spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
-  const __m256i Pen16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(PenWord)));
-  const __m256i v255w = _mm256_set1_epi16(255), v128w = _mm256_set1_epi16(128);
-  const __m128i AlphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const int s = static_cast<int>(Step);
-  const __m128i Offsets = _mm_setr_epi32(0, s, 2 * s, 3 * s);
-  __m256d vReal = _mm256_setr_pd(Real, Real + 1, Real + 2, Real + 3);
-  int k = 0;
-  for (; k + 4 <= Count; k += 4, Pixel += 4 * Step, vReal = _mm256_add_pd(vReal, vFour)) {
-    const __m256d u = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(vReal, vI1), vNi), vURun);
-    __m256d mLow = _mm256_mul_pd(vThree, _mm256_add_pd(_mm256_add_pd(vHalfWidth, u), vHalf));
-    __m256d mHigh = _mm256_mul_pd(vThree, _mm256_add_pd(_mm256_sub_pd(vHalfWidth, u), vHalf));
-    mLow = _mm256_min_pd(_mm256_max_pd(mLow, vZero), vThree);
-    mHigh = _mm256_min_pd(_mm256_max_pd(mHigh, vZero), vThree);
-    const __m128i RampLow = _mm_i32gather_epi32(S.WideRamp, _mm256_cvttpd_epi32(_mm256_mul_pd(mLow, vSteps)), 4);
-    const __m128i RampHigh = _mm_i32gather_epi32(S.WideRamp, _mm256_cvttpd_epi32(_mm256_mul_pd(mHigh, vSteps)), 4);
-    const __m128i a = _mm_max_epi32(_mm_sub_epi32(_mm_add_epi32(RampLow, RampHigh), v255), vZeroI);
-    const __m128i d = Step == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pixel))
-                                : _mm_i32gather_epi32(reinterpret_cast<const int*>(Pixel), Offsets, 4);
-    const __m256i a16 = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, Spread));
-    const __m256i d16 = _mm256_cvtepu8_epi16(d);
-    __m256i x = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Pen16, a16),
-                                                  _mm256_mullo_epi16(d16, _mm256_sub_epi16(v255w, a16))),
-                                 v128w);
-    x = _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-    __m128i Out = _mm_packus_epi16(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
-    Out = _mm_or_si128(_mm_andnot_si128(AlphaMask, Out), _mm_and_si128(AlphaMask, d));
-    if (Step == 1) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Pixel), Out);
-    } else {
-      Pixel[0] = static_cast<uint32_t>(_mm_extract_epi32(Out, 0));
-      Pixel[Step] = static_cast<uint32_t>(_mm_extract_epi32(Out, 1));
-      Pixel[2 * Step] = static_cast<uint32_t>(_mm_extract_epi32(Out, 2));
-      Pixel[3 * Step] = static_cast<uint32_t>(_mm_extract_epi32(Out, 3));
-    }
-  }
-  return k;
-}
-
 // The margin of each lane, clamped and scaled as EdgeRamp does, to its ramp entry. (Vectors go
 // by reference: the rest of the module is built without these registers.)
 __attribute__((target("avx2"))) inline __m128i WideRamp(const int32_t* Table, const __m256d& Inside) {
@@ -284,9 +233,13 @@ __attribute__((target("avx2"))) inline __m128i WideBand(const __m128i& Low, cons
   return _mm_max_epi32(_mm_sub_epi32(_mm_add_epi32(Low, High), _mm_set1_epi32(255)), _mm_setzero_si128());
 }
 
-// A whole run the same way, the ends included: each pixel's coverage across and along, lanes
-// past the run's end masked off, so that no pixel outside the run is read or written.
-__attribute__((target("avx2"))) void BlendRunWide(uint32_t* Pixel, qsizetype Step, double Real, int Count,
+// A whole run four pixels at a time, for processors with 256-bit vectors: the same products,
+// sums, clamps and roundings lane by lane (no fused multiply-add, which rounds differently),
+// the ramp read by gathers, the blend in 16-bit lanes. The lanes past the run's end are masked
+// off, so that no pixel outside the run is read or written. With Ends false every pixel lies
+// inside both ends, where the band along covers it fully.
+template <bool Ends>
+__attribute__((target("avx2"))) void BlendRunWide(uint32_t* First, qsizetype Step, double Real, int Count,
                                                   double I1, double ni, double di, double uRun, double tRun,
                                                   const TSegment& S, uint32_t PenWord) {
   const __m256d vI1 = _mm256_set1_pd(I1), vNi = _mm256_set1_pd(ni), vDi = _mm256_set1_pd(di);
@@ -302,17 +255,21 @@ __attribute__((target("avx2"))) void BlendRunWide(uint32_t* Pixel, qsizetype Ste
   const int s = static_cast<int>(Step);
   const __m128i Offsets = _mm_setr_epi32(0, s, 2 * s, 3 * s);
   __m256d vReal = _mm256_setr_pd(Real, Real + 1, Real + 2, Real + 3);
-  for (int k = 0; k < Count; k += 4, Pixel += 4 * Step, vReal = _mm256_add_pd(vReal, vFour)) {
+  for (int k = 0; k < Count; k += 4, vReal = _mm256_add_pd(vReal, vFour)) {
+    uint32_t* Pixel = First + k * Step;
     const __m128i Live = _mm_cmpgt_epi32(_mm_set1_epi32(Count - k), Lanes);
     const __m256d Rel = _mm256_sub_pd(vReal, vI1);
     const __m256d u = _mm256_add_pd(_mm256_mul_pd(Rel, vNi), vURun);
-    const __m256d t = _mm256_add_pd(_mm256_mul_pd(Rel, vDi), vTRun);
     const __m128i Across = WideBand(WideRamp(S.WideRamp, _mm256_add_pd(vHalfWidth, u)),
                                     WideRamp(S.WideRamp, _mm256_sub_pd(vHalfWidth, u)));
-    const __m128i Along = WideBand(WideRamp(S.WideRamp, _mm256_sub_pd(t, vFrom)),
-                                   WideRamp(S.WideRamp, _mm256_sub_pd(vTo, t)));
-    // Across * Along / 255, exact for products up to 255 * 255.
-    const __m128i a = _mm_srli_epi32(_mm_mullo_epi32(_mm_mullo_epi32(Across, Along), vBy255), 23);
+    __m128i a = Across;
+    if constexpr (Ends) {
+      const __m256d t = _mm256_add_pd(_mm256_mul_pd(Rel, vDi), vTRun);
+      const __m128i Along = WideBand(WideRamp(S.WideRamp, _mm256_sub_pd(t, vFrom)),
+                                     WideRamp(S.WideRamp, _mm256_sub_pd(vTo, t)));
+      // Across * Along / 255, exact for products up to 255 * 255.
+      a = _mm_srli_epi32(_mm_mullo_epi32(_mm_mullo_epi32(Across, Along), vBy255), 23);
+    }
     auto* Words = reinterpret_cast<int*>(Pixel);
     const __m128i d = Step == 1 ? _mm_maskload_epi32(Words, Live)
                                 : _mm_mask_i32gather_epi32(vZeroI, Words, Offsets, Live, 4);
@@ -376,25 +333,22 @@ struct TPlainPen {
     return (d & 0xFF000000u) | RB | (G << 8);
   }
   // A whole run of Count pixels from Pixel on, if the processor has the vectors for it.
+  // Inside: every pixel of the run lies inside both ends.
   bool WholeRun(uint32_t* Pixel, qsizetype Step, double Real, int Count, double I1, double ni, double di,
-                double uRun, double tRun) const {
+                double uRun, double tRun, bool Inside) const {
 #ifdef QUORVEX_WIDE_RUNS
     if (HasWideVectors()) {
-      BlendRunWide(Pixel, Step, Real, Count, I1, ni, di, uRun, tRun, S, (Pen.R << 16) | (Pen.G << 8) | Pen.B);
+      const uint32_t Word = (Pen.R << 16) | (Pen.G << 8) | Pen.B;
+      if (Inside)
+        BlendRunWide<false>(Pixel, Step, Real, Count, I1, ni, di, uRun, tRun, S, Word);
+      else
+        BlendRunWide<true>(Pixel, Step, Real, Count, I1, ni, di, uRun, tRun, S, Word);
       return true;
     }
 #endif
-    (void)Pixel, (void)Step, (void)Real, (void)Count, (void)I1, (void)ni, (void)di, (void)uRun, (void)tRun;
+    (void)Pixel, (void)Step, (void)Real, (void)Count, (void)I1, (void)ni, (void)di, (void)uRun, (void)tRun,
+        (void)Inside;
     return false;
-  }
-  // Pixels inside both ends, Count of them from Pixel on; returns how many it did.
-  int InsideRun(uint32_t* Pixel, qsizetype Step, double Real, int Count, double I1, double ni, double uRun) const {
-#ifdef QUORVEX_WIDE_RUNS
-    if (Count >= 4 && HasWideVectors())
-      return BlendInsideWide(Pixel, Step, Real, Count, I1, ni, uRun, S, (Pen.R << 16) | (Pen.G << 8) | Pen.B);
-#endif
-    (void)Pixel, (void)Step, (void)Real, (void)Count, (void)I1, (void)ni, (void)uRun;
-    return 0;
   }
   uint32_t PenRB = (Pen.R << 16) | Pen.B;
 };
@@ -495,9 +449,6 @@ void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, c
     // The bitmap's own bounds are applied as they are, not through the rounding of Lo + I1.
     const int iLo = CeilSmall(std::max(Lo + I1, 0.0));
     const int iHi = FloorSmall(std::min(Hi + I1, ISize - 1.0));
-    if (iLo <= iHi && Blend.WholeRun(Origin + o * OStep + iLo * IStep, IStep, iLo, iHi - iLo + 1, I1, ni, di, uRun,
-                                     tRun))
-      continue;
     // Where the band along surely covers the pixel fully, its ramps need not be read. Narrowed
     // by kSlack the other way, so that t there is well over half a pixel inside both ends.
     int aLo = iHi + 1, aHi = iHi;
@@ -510,6 +461,9 @@ void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, c
         if (aLo > aHi) aLo = iHi + 1, aHi = iHi;
       }
     }
+    if (iLo <= iHi && Blend.WholeRun(Origin + o * OStep + iLo * IStep, IStep, iLo, iHi - iLo + 1, I1, ni, di, uRun,
+                                     tRun, aLo == iLo && aHi == iHi))
+      continue;
     uint32_t* Pixel = Origin + o * OStep + iLo * IStep;
     // i as a real counts exactly, and saves converting it for every pixel.
     double Real = iLo;
@@ -517,12 +471,6 @@ void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, c
     for (; i < aLo; ++i, Real += 1, Pixel += IStep) {
       const double RelI = Real - I1;
       *Pixel = Blend(*Pixel, RelI * ni + uRun, RelI * di + tRun);
-    }
-    if (i <= aHi) {
-      const int Done = Blend.InsideRun(Pixel, IStep, Real, aHi - i + 1, I1, ni, uRun);
-      i += Done;
-      Real += Done;
-      Pixel += Done * IStep;
     }
     for (; i <= aHi; ++i, Real += 1, Pixel += IStep) *Pixel = Blend.Inside(*Pixel, (Real - I1) * ni + uRun);
     for (; i <= iHi; ++i, Real += 1, Pixel += IStep) {
