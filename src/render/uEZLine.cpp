@@ -197,9 +197,7 @@ struct TAnyPen {
   const TSegment& S;
   const TPen& Pen;
   uint32_t Inside(uint32_t d, double) const { return d; }
-  bool WholeRun(uint32_t*, qsizetype, double, int, double, double, double, double, double, bool) const {
-    return false;
-  }
+  uint32_t Word() const { return 0; }
   uint32_t operator()(uint32_t d, double u, double t) const {
     int Across = BandCover(S.Ramp, S.HalfWidth + u, S.HalfWidth - u);
     if (Across == 0) return d;
@@ -239,7 +237,7 @@ __attribute__((target("avx2"))) inline __m128i WideBand(const __m128i& Low, cons
 // off, so that no pixel outside the run is read or written. With Ends false every pixel lies
 // inside both ends, where the band along covers it fully.
 template <bool Ends>
-__attribute__((target("avx2"))) void BlendRunWide(uint32_t* First, qsizetype Step, double Real, int Count,
+__attribute__((target("avx2"), always_inline)) inline void BlendRunWide(uint32_t* First, qsizetype Step, double Real, int Count,
                                                   double I1, double ni, double di, double uRun, double tRun,
                                                   const TSegment& S, uint32_t PenWord) {
   const __m256d vI1 = _mm256_set1_pd(I1), vNi = _mm256_set1_pd(ni), vDi = _mm256_set1_pd(di);
@@ -332,24 +330,8 @@ struct TPlainPen {
     G = (G + (G >> 8)) >> 8;
     return (d & 0xFF000000u) | RB | (G << 8);
   }
-  // A whole run of Count pixels from Pixel on, if the processor has the vectors for it.
-  // Inside: every pixel of the run lies inside both ends.
-  bool WholeRun(uint32_t* Pixel, qsizetype Step, double Real, int Count, double I1, double ni, double di,
-                double uRun, double tRun, bool Inside) const {
-#ifdef QUORVEX_WIDE_RUNS
-    if (HasWideVectors()) {
-      const uint32_t Word = (Pen.R << 16) | (Pen.G << 8) | Pen.B;
-      if (Inside)
-        BlendRunWide<false>(Pixel, Step, Real, Count, I1, ni, di, uRun, tRun, S, Word);
-      else
-        BlendRunWide<true>(Pixel, Step, Real, Count, I1, ni, di, uRun, tRun, S, Word);
-      return true;
-    }
-#endif
-    (void)Pixel, (void)Step, (void)Real, (void)Count, (void)I1, (void)ni, (void)di, (void)uRun, (void)tRun,
-        (void)Inside;
-    return false;
-  }
+  // The pen as a pixel word.
+  uint32_t Word() const { return (Pen.R << 16) | (Pen.G << 8) | Pen.B; }
   uint32_t PenRB = (Pen.R << 16) | Pen.B;
 };
 
@@ -412,73 +394,127 @@ void NarrowLoosely(double a, double InvA, double b, double Lo2, double Hi2, doub
   Hi = std::min(Hi, r2 + kSlack);
 }
 
-// The same pixels (and at most a few more of no coverage) in runs along the axis the segment
-// runs closer to: rows for a shallow segment, columns for a steep one, so that the per-run
-// clip is paid once per run of many pixels rather than for every two or three. Each pixel's u
-// and t are the products and sum BlendRows forms, so every blend is the same.
-template <class TBlend>
-void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, const TBlend& Blend) {
-  const bool Rows = std::fabs(S.dx) >= std::fabs(S.dy);
-  // In run coordinates: i along a run, o across the runs.
-  const double I1 = Rows ? S.X1 : S.Y1, O1 = Rows ? S.Y1 : S.X1;
-  const double di = Rows ? S.dx : S.dy, dO = Rows ? S.dy : S.dx;
-  const double ni = Rows ? S.nx : S.ny, nO = Rows ? S.ny : S.nx;
-  const int ISize = Rows ? W : H, OSize = Rows ? H : W;
-  const qsizetype IStep = Rows ? 1 : Stride / 4, OStep = Rows ? Stride / 4 : 1;
-  const double Reach = S.HalfWidth + 0.5;
-  const double InvNi = 1 / ni, InvDi = 1 / di;
+// A segment seen along runs of pixels: rows for a shallow segment, columns for a steep one, so
+// that the clip of a run is paid once per run of many pixels rather than for every two or
+// three. i runs along a run, o across the runs.
+struct TRunFrame {
+  double I1 = 0, O1 = 0, di = 1, dO = 0, ni = 0, nO = 1, Reach = 0, InvNi = 0, InvDi = 1;
+  int ISize = 0, oLo = 0, oHi = -1;
+  qsizetype IStep = 1, OStep = 0;
+  // Long enough to have pixels at least half a pixel inside both ends.
+  bool HasInside = false;
+};
 
+TRunFrame RunFrame(const TSegment& S, int W, int H, qsizetype Stride) {
+  TRunFrame F;
+  const bool Rows = std::fabs(S.dx) >= std::fabs(S.dy);
+  F.I1 = Rows ? S.X1 : S.Y1;
+  F.O1 = Rows ? S.Y1 : S.X1;
+  F.di = Rows ? S.dx : S.dy;
+  F.dO = Rows ? S.dy : S.dx;
+  F.ni = Rows ? S.nx : S.ny;
+  F.nO = Rows ? S.ny : S.nx;
+  F.ISize = Rows ? W : H;
+  F.IStep = Rows ? 1 : Stride / 4;
+  F.OStep = Rows ? Stride / 4 : 1;
+  F.Reach = S.HalfWidth + 0.5;
+  F.InvNi = 1 / F.ni;
+  F.InvDi = 1 / F.di;
+  F.HasInside = S.TTo - S.TFrom > 1 + 4 * kSlack;
   double OMin = 0, OMax = 0;
   for (int c = 0; c < 4; ++c) {
-    double t = (c < 2 ? S.TFrom - 0.5 : S.TTo + 0.5), u = (c % 2 == 0 ? -Reach : Reach);
-    double o = O1 + t * dO + u * nO;
+    double t = (c < 2 ? S.TFrom - 0.5 : S.TTo + 0.5), u = (c % 2 == 0 ? -F.Reach : F.Reach);
+    double o = F.O1 + t * F.dO + u * F.nO;
     OMin = c == 0 ? o : std::min(OMin, o);
     OMax = c == 0 ? o : std::max(OMax, o);
   }
-  const int oLo = CeilSmall(std::max(OMin - kSlack, 0.0));
-  const int oHi = FloorSmall(std::min(OMax + kSlack, OSize - 1.0));
+  const int OSize = Rows ? H : W;
+  F.oLo = CeilSmall(std::max(OMin - kSlack, 0.0));
+  F.oHi = FloorSmall(std::min(OMax + kSlack, OSize - 1.0));
+  return F;
+}
+
+// The run at o: its pixels [iLo, iHi] (and at most a few more of no coverage), the part
+// [aLo, aHi] surely inside both ends, and what its position adds to every pixel's u and t.
+struct TRun {
+  int iLo = 0, iHi = -1, aLo = 0, aHi = -1;
+  double uRun = 0, tRun = 0;
+};
+
+inline bool RunAt(const TSegment& S, const TRunFrame& F, int o, TRun& R) {
+  const double RelO = o - F.O1;
+  R.uRun = RelO * F.nO;
+  R.tRun = RelO * F.dO;
+  // The along band bounds every run (|di| is at least a half square root of two).
+  double Lo = -std::numeric_limits<double>::infinity(), Hi = std::numeric_limits<double>::infinity();
+  NarrowLoosely(F.ni, F.InvNi, R.uRun, -F.Reach, F.Reach, Lo, Hi);
+  NarrowLoosely(F.di, F.InvDi, R.tRun, S.TFrom - 0.5, S.TTo + 0.5, Lo, Hi);
+  if (Hi < Lo) return false;
+  // The bitmap's own bounds are applied as they are, not through the rounding of Lo + I1.
+  R.iLo = CeilSmall(std::max(Lo + F.I1, 0.0));
+  R.iHi = FloorSmall(std::min(Hi + F.I1, F.ISize - 1.0));
+  if (R.iLo > R.iHi) return false;
+  // Narrowed by kSlack the other way, so that t there is well over half a pixel inside both
+  // ends and both ramps along read 255.
+  R.aLo = R.iHi + 1;
+  R.aHi = R.iHi;
+  if (F.HasInside) {
+    double InLo = -std::numeric_limits<double>::infinity(), InHi = std::numeric_limits<double>::infinity();
+    NarrowLoosely(F.di, F.InvDi, R.tRun, S.TFrom + 0.5 + 2 * kSlack, S.TTo - 0.5 - 2 * kSlack, InLo, InHi);
+    if (InLo <= InHi) {
+      R.aLo = std::max(R.iLo, CeilSmall(std::max(InLo + F.I1, -1.0)));
+      R.aHi = std::min(R.iHi, FloorSmall(std::min(InHi + F.I1, static_cast<double>(F.ISize))));
+      if (R.aLo > R.aHi) R.aLo = R.iHi + 1, R.aHi = R.iHi;
+    }
+  }
+  return true;
+}
+
+// Every run, pixel by pixel. Each pixel's u and t are the products and sum BlendRows forms, so
+// every blend is the same as there.
+template <class TBlend>
+void BlendRuns(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S, const TBlend& Blend) {
+  const TRunFrame F = RunFrame(S, W, H, Stride);
   auto* Origin = reinterpret_cast<uint32_t*>(Bits);
-  for (int o = oLo; o <= oHi; ++o) {
-    const double RelO = o - O1;
-    const double uRun = RelO * nO, tRun = RelO * dO;
-    // The along band bounds every run (|di| is at least a half square root of two).
-    double Lo = -std::numeric_limits<double>::infinity(), Hi = std::numeric_limits<double>::infinity();
-    NarrowLoosely(ni, InvNi, uRun, -Reach, Reach, Lo, Hi);
-    NarrowLoosely(di, InvDi, tRun, S.TFrom - 0.5, S.TTo + 0.5, Lo, Hi);
-    if (Hi < Lo) continue;
-    // The bitmap's own bounds are applied as they are, not through the rounding of Lo + I1.
-    const int iLo = CeilSmall(std::max(Lo + I1, 0.0));
-    const int iHi = FloorSmall(std::min(Hi + I1, ISize - 1.0));
-    // Where the band along surely covers the pixel fully, its ramps need not be read. Narrowed
-    // by kSlack the other way, so that t there is well over half a pixel inside both ends.
-    int aLo = iHi + 1, aHi = iHi;
-    if (TBlend::kHasInside && S.TTo - S.TFrom > 1 + 4 * kSlack) {
-      double InLo = -std::numeric_limits<double>::infinity(), InHi = std::numeric_limits<double>::infinity();
-      NarrowLoosely(di, InvDi, tRun, S.TFrom + 0.5 + 2 * kSlack, S.TTo - 0.5 - 2 * kSlack, InLo, InHi);
-      if (InLo <= InHi) {
-        aLo = std::max(iLo, CeilSmall(std::max(InLo + I1, -1.0)));
-        aHi = std::min(iHi, FloorSmall(std::min(InHi + I1, static_cast<double>(ISize))));
-        if (aLo > aHi) aLo = iHi + 1, aHi = iHi;
-      }
-    }
-    if (iLo <= iHi && Blend.WholeRun(Origin + o * OStep + iLo * IStep, IStep, iLo, iHi - iLo + 1, I1, ni, di, uRun,
-                                     tRun, aLo == iLo && aHi == iHi))
-      continue;
-    uint32_t* Pixel = Origin + o * OStep + iLo * IStep;
+  TRun R;
+  for (int o = F.oLo; o <= F.oHi; ++o) {
+    if (!RunAt(S, F, o, R)) continue;
+    uint32_t* Pixel = Origin + o * F.OStep + R.iLo * F.IStep;
     // i as a real counts exactly, and saves converting it for every pixel.
-    double Real = iLo;
-    int i = iLo;
-    for (; i < aLo; ++i, Real += 1, Pixel += IStep) {
-      const double RelI = Real - I1;
-      *Pixel = Blend(*Pixel, RelI * ni + uRun, RelI * di + tRun);
+    double Real = R.iLo;
+    int i = R.iLo;
+    const int aLo = TBlend::kHasInside ? R.aLo : R.iHi + 1;
+    const int aHi = TBlend::kHasInside ? R.aHi : R.iHi;
+    for (; i < aLo; ++i, Real += 1, Pixel += F.IStep) {
+      const double RelI = Real - F.I1;
+      *Pixel = Blend(*Pixel, RelI * F.ni + R.uRun, RelI * F.di + R.tRun);
     }
-    for (; i <= aHi; ++i, Real += 1, Pixel += IStep) *Pixel = Blend.Inside(*Pixel, (Real - I1) * ni + uRun);
-    for (; i <= iHi; ++i, Real += 1, Pixel += IStep) {
-      const double RelI = Real - I1;
-      *Pixel = Blend(*Pixel, RelI * ni + uRun, RelI * di + tRun);
+    for (; i <= aHi; ++i, Real += 1, Pixel += F.IStep) *Pixel = Blend.Inside(*Pixel, (Real - F.I1) * F.ni + R.uRun);
+    for (; i <= R.iHi; ++i, Real += 1, Pixel += F.IStep) {
+      const double RelI = Real - F.I1;
+      *Pixel = Blend(*Pixel, RelI * F.ni + R.uRun, RelI * F.di + R.tRun);
     }
   }
 }
+
+#ifdef QUORVEX_WIDE_RUNS
+// The same runs for the plain pen, four pixels at a time.
+__attribute__((target("avx2"))) void BlendRunsWide(uchar* Bits, qsizetype Stride, int W, int H, const TSegment& S,
+                                                   uint32_t PenWord) {
+  const TRunFrame F = RunFrame(S, W, H, Stride);
+  auto* Origin = reinterpret_cast<uint32_t*>(Bits);
+  TRun R;
+  for (int o = F.oLo; o <= F.oHi; ++o) {
+    if (!RunAt(S, F, o, R)) continue;
+    uint32_t* First = Origin + o * F.OStep + R.iLo * F.IStep;
+    const int Count = R.iHi - R.iLo + 1;
+    if (R.aLo == R.iLo && R.aHi == R.iHi)
+      BlendRunWide<false>(First, F.IStep, R.iLo, Count, F.I1, F.ni, F.di, R.uRun, R.tRun, S, PenWord);
+    else
+      BlendRunWide<true>(First, F.IStep, R.iLo, Count, F.I1, F.ni, F.di, R.uRun, R.tRun, S, PenWord);
+  }
+}
+#endif
 
 template <class TBlend>
 void BlendSegment(QImage& Bitmap, const TSegment& S, double X2, double Y2, const TBlend& Blend) {
@@ -487,10 +523,17 @@ void BlendSegment(QImage& Bitmap, const TSegment& S, double X2, double Y2, const
   const int W = Bitmap.width(), H = Bitmap.height();
   const bool Near = std::max({std::fabs(S.X1), std::fabs(S.Y1), std::fabs(X2), std::fabs(Y2), S.HalfWidth,
                               static_cast<double>(W), static_cast<double>(H)}) <= kNearCoordinate;
-  if (Near)
-    BlendRuns(Bits, Stride, W, H, S, Blend);
-  else
+  if (!Near) {
     BlendRows(Bits, Stride, W, H, S, Blend);
+    return;
+  }
+#ifdef QUORVEX_WIDE_RUNS
+  if (TBlend::kHasInside && HasWideVectors()) {
+    BlendRunsWide(Bits, Stride, W, H, S, Blend.Word());
+    return;
+  }
+#endif
+  BlendRuns(Bits, Stride, W, H, S, Blend);
 }
 
 }  // namespace
