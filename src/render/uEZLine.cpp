@@ -438,6 +438,7 @@ TRunFrame RunFrame(const TSegment& S, int W, int H, qsizetype Stride) {
 // [aLo, aHi] surely inside both ends, and what its position adds to every pixel's u and t.
 struct TRun {
   int iLo = 0, iHi = -1, aLo = 0, aHi = -1;
+  bool Inside = false;  // the whole run lies inside both ends
   double uRun = 0, tRun = 0;
 };
 
@@ -451,22 +452,28 @@ inline bool RunAt(const TSegment& S, const TRunFrame& F, int o, TRun& R) {
   NarrowLoosely(F.di, F.InvDi, R.tRun, S.TFrom - 0.5, S.TTo + 0.5, Lo, Hi);
   if (Hi < Lo) return false;
   // The bitmap's own bounds are applied as they are, not through the rounding of Lo + I1.
-  R.iLo = CeilSmall(std::max(Lo + F.I1, 0.0));
-  R.iHi = FloorSmall(std::min(Hi + F.I1, F.ISize - 1.0));
-  if (R.iLo > R.iHi) return false;
+  const int iLo = CeilSmall(std::max(Lo + F.I1, 0.0));
+  const int iHi = FloorSmall(std::min(Hi + F.I1, F.ISize - 1.0));
+  if (iLo > iHi) return false;
   // Narrowed by kSlack the other way, so that t there is well over half a pixel inside both
   // ends and both ramps along read 255.
-  R.aLo = R.iHi + 1;
-  R.aHi = R.iHi;
+  int aLo = iHi + 1, aHi = iHi;
   if (F.HasInside) {
     double InLo = -std::numeric_limits<double>::infinity(), InHi = std::numeric_limits<double>::infinity();
     NarrowLoosely(F.di, F.InvDi, R.tRun, S.TFrom + 0.5 + 2 * kSlack, S.TTo - 0.5 - 2 * kSlack, InLo, InHi);
     if (InLo <= InHi) {
-      R.aLo = std::max(R.iLo, CeilSmall(std::max(InLo + F.I1, -1.0)));
-      R.aHi = std::min(R.iHi, FloorSmall(std::min(InHi + F.I1, static_cast<double>(F.ISize))));
-      if (R.aLo > R.aHi) R.aLo = R.iHi + 1, R.aHi = R.iHi;
+      aLo = std::max(iLo, CeilSmall(std::max(InLo + F.I1, -1.0)));
+      aHi = std::min(iHi, FloorSmall(std::min(InHi + F.I1, static_cast<double>(F.ISize))));
+      if (aLo > aHi) aLo = iHi + 1, aHi = iHi;
     }
   }
+  // Kept apart from the fields: comparing those as one word after writing them one by one
+  // stalls the processor on every run.
+  R.Inside = aLo == iLo && aHi == iHi;
+  R.iLo = iLo;
+  R.iHi = iHi;
+  R.aLo = aLo;
+  R.aHi = aHi;
   return true;
 }
 
@@ -508,7 +515,7 @@ __attribute__((target("avx2"))) void BlendRunsWide(uchar* Bits, qsizetype Stride
     if (!RunAt(S, F, o, R)) continue;
     uint32_t* First = Origin + o * F.OStep + R.iLo * F.IStep;
     const int Count = R.iHi - R.iLo + 1;
-    if (R.aLo == R.iLo && R.aHi == R.iHi)
+    if (R.Inside)
       BlendRunWide<false>(First, F.IStep, R.iLo, Count, F.I1, F.ni, F.di, R.uRun, R.tRun, S, PenWord);
     else
       BlendRunWide<true>(First, F.IStep, R.iLo, Count, F.I1, F.ni, F.di, R.uRun, R.tRun, S, PenWord);
