@@ -237,9 +237,10 @@ __attribute__((target("avx2"))) inline __m128i WideBand(const __m128i& Low, cons
 // off, so that no pixel outside the run is read or written. With Ends false every pixel lies
 // inside both ends, where the band along covers it fully.
 template <bool Ends>
-__attribute__((target("avx2"), always_inline)) inline void BlendRunWide(uint32_t* First, qsizetype Step, double Real, int Count,
-                                                  double I1, double ni, double di, double uRun, double tRun,
-                                                  const TSegment& S, uint32_t PenWord) {
+__attribute__((target("avx2"), always_inline)) inline void BlendRunWide(uint32_t* First, qsizetype Step, double Real,
+                                                                        int Count, double I1, double ni, double di,
+                                                                        double uRun, double tRun, const TSegment& S,
+                                                                        uint32_t PenWord) {
   const __m256d vI1 = _mm256_set1_pd(I1), vNi = _mm256_set1_pd(ni), vDi = _mm256_set1_pd(di);
   const __m256d vURun = _mm256_set1_pd(uRun), vTRun = _mm256_set1_pd(tRun);
   const __m256d vHalfWidth = _mm256_set1_pd(S.HalfWidth), vFrom = _mm256_set1_pd(S.TFrom),

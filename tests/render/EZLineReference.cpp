@@ -141,7 +141,8 @@ void ReferenceLine(QImage& Bitmap, const TReferencePen& P, double X1, double Y1,
       int Across = BandCover(HalfWidth + u, HalfWidth - u);
       if (Across == 0) continue;
       int Along = BandCover(t - TFrom, TTo - t);
-      if (Pattern.Count > 0) Along = Along * EdgeRamp(DashInside(Pattern, DashScale, Period, P.StartDistance + t)) / 255;
+      if (Pattern.Count > 0)
+        Along = Along * EdgeRamp(DashInside(Pattern, DashScale, Period, P.StartDistance + t)) / 255;
       int a = static_cast<int>(Across * Along / 255 * Opacity);
       if (a <= 0) continue;
       uint32_t d = Row[x];
