@@ -419,7 +419,8 @@ TRunFrame RunFrame(const TSegment& S, int W, int H, qsizetype Stride) {
   F.IStep = Rows ? 1 : Stride / 4;
   F.OStep = Rows ? Stride / 4 : 1;
   F.Reach = S.HalfWidth + 0.5;
-  F.InvNi = 1 / F.ni;
+  // Only used where |ni| is not negligible (NarrowLoosely); a zero would divide by zero.
+  F.InvNi = F.ni != 0 ? 1 / F.ni : 0;
   F.InvDi = 1 / F.di;
   F.HasInside = S.TTo - S.TFrom > 1 + 4 * kSlack;
   double OMin = 0, OMax = 0;
