@@ -30,6 +30,11 @@ class TEZLine {
   void PolyLine(const std::vector<double>& Points, QImage* Bitmap);
 
   int32_t Color() const { return FColor; }
+
+  // Whether the pixel loops may use 256-bit vectors where the processor has them (the default).
+  // The pictures are the same either way; tests turn them off to check the plain loops too.
+  // Returns the previous setting.
+  static bool AllowWideVectors(bool Allow);
   double Width() const { return FWidth; }
 
  private:

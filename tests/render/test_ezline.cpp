@@ -6,7 +6,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
+#include "EZLineReference.h"
 #include "render/uEZLine.h"
 
 namespace {
@@ -213,4 +217,131 @@ TEST(EZLine, PolyLineDrawsEverySegment) {
   EXPECT_EQ(Image.pixel(30, 10), qRgb(255, 0, 0));
   EXPECT_EQ(Image.pixel(50, 25), qRgb(255, 0, 0));
   EXPECT_EQ(Image.pixel(30, 25), kBackground);
+}
+
+namespace {
+
+// A background where every pixel differs from its neighbours, alpha included, so that a pixel
+// blended twice, skipped or blended with the wrong coverage shows.
+QImage Gradient(QImage::Format Format) {
+  QImage Image(64, 48, Format);
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x) {
+      auto* Row = reinterpret_cast<uint32_t*>(Image.scanLine(y));
+      Row[x] = static_cast<uint32_t>((((x * 37 + y * 11) & 0xFF) << 24) | ((x * 4) << 16) | ((y * 5) << 8) |
+                                     ((x * y) & 0xFF));
+    }
+  return Image;
+}
+
+struct TLineCase {
+  std::string Name;
+  TReferencePen Pen;
+  double X1, Y1, X2, Y2;
+};
+
+TReferencePen PenOf(double Width, TPenMode Mode = TPenMode::pmCopy, TPenStyle Style = TPenStyle::psSolid,
+                    double Opacity = 1, bool CutOff = true) {
+  TReferencePen Pen;
+  Pen.Color = 0x2080F0;
+  Pen.Width = Width;
+  Pen.Mode = Mode;
+  Pen.Style = Style;
+  Pen.Opacity = Opacity;
+  Pen.CutOff = CutOff;
+  return Pen;
+}
+
+std::vector<TLineCase> LineCases() {
+  std::vector<TLineCase> Cases = {
+      {"horizontal on a pixel row", PenOf(1), 5, 20, 50, 20},
+      {"horizontal between rows", PenOf(1), 5, 20.5, 50, 20.5},
+      {"vertical", PenOf(1), 30, 3, 30, 44},
+      {"vertical, right to left of a column", PenOf(2), 30.25, 44, 30.25, 3},
+      {"diagonal", PenOf(1), 2, 2, 45, 45},
+      {"just steeper than diagonal", PenOf(1), 2, 2, 40, 40.000001},
+      {"just shallower than diagonal", PenOf(1), 2, 2, 40.000001, 40},
+      {"shallow", PenOf(1.5), 1.3, 30.2, 62.7, 24.9},
+      {"steep", PenOf(1.5), 20.6, 46.1, 27.3, 0.4},
+      {"zero length", PenOf(3), 20.3, 20.7, 20.3, 20.7},
+      {"zero length, ends not cut off", PenOf(3, TPenMode::pmCopy, TPenStyle::psSolid, 1, false), 20.3, 20.7, 20.3,
+       20.7},
+      {"shorter than a pixel", PenOf(2), 10.1, 10.1, 10.4, 10.3},
+      {"zero width", PenOf(0), 3, 4, 50, 30},
+      {"wide", PenOf(9), 8, 40, 55, 9},
+      {"thinner than a pixel", PenOf(0.4), 3, 40, 60, 11},
+      {"crossing the left border", PenOf(2), -15, 10, 20, 30},
+      {"crossing the right border", PenOf(2), 40, 5, 80, 44},
+      {"crossing the top border", PenOf(2), 10, -12, 25, 30},
+      {"crossing the bottom border", PenOf(2), 50, 10, 41, 70},
+      {"outside, its band reaching row 0", PenOf(1), 5, -0.7, 60, -0.7},
+      {"outside, its band reaching the last column", PenOf(1), 63.6, 2, 63.6, 40},
+      {"outside, beyond reach", PenOf(1), 5, -1.5, 60, -1.5},
+      {"corner to corner through the bitmap", PenOf(1), -10, -10, 80, 70},
+      {"from far away", PenOf(2), -1e7, 21, 1e7, 26},
+      {"from very far away", PenOf(2), -1e12, 20, 30, 1e12},
+      {"just within the near range", PenOf(1), -1e6, 10, 1e6, 30},
+      {"ends not cut off", PenOf(4, TPenMode::pmCopy, TPenStyle::psSolid, 1, false), 10, 10, 50, 35},
+      {"half opaque", PenOf(2, TPenMode::pmCopy, TPenStyle::psSolid, 0.55), 4, 44, 60, 3},
+      {"xor", PenOf(3, TPenMode::pmXor), 4, 4, 58, 41},
+      {"mask pen not", PenOf(2, TPenMode::pmMaskPenNot), 58, 4, 4, 41},
+      {"dashed", PenOf(2, TPenMode::pmCopy, TPenStyle::psDashDot), 2, 30, 61, 12},
+      {"dotted and steep", PenOf(1, TPenMode::pmCopy, TPenStyle::psDot), 30, 1, 36, 46},
+  };
+  // Seeded lines of every direction, length and width, most with the plain pen the engines use.
+  std::mt19937 Random(23);
+  std::uniform_real_distribution<double> X(-20, 84), Y(-20, 68), Unit(0, 1);
+  const double Widths[] = {0.5, 1, 1, 1, 2, 2.5, 4};
+  const TPenMode Modes[] = {TPenMode::pmCopy, TPenMode::pmCopy, TPenMode::pmCopy, TPenMode::pmNotXor};
+  for (int i = 0; i < 300; ++i) {
+    const double Width = Widths[Random() % std::size(Widths)];
+    const TPenMode Mode = Modes[Random() % std::size(Modes)];
+    const double Opacity = Unit(Random) < 0.1 ? 0.7 : 1;
+    const bool CutOff = Unit(Random) < 0.8;
+    double X1 = X(Random), Y1 = Y(Random), X2 = X(Random), Y2 = Y(Random);
+    if (i % 5 == 0) {  // short ones, where the ends make most of the pixels
+      X2 = X1 + 6 * (Unit(Random) - 0.5);
+      Y2 = Y1 + 6 * (Unit(Random) - 0.5);
+    }
+    Cases.push_back({"random " + std::to_string(i), PenOf(Width, Mode, TPenStyle::psSolid, Opacity, CutOff), X1, Y1,
+                     X2, Y2});
+  }
+  return Cases;
+}
+
+std::string FirstDifference(const QImage& Got, const QImage& Expected) {
+  for (int y = 0; y < Got.height(); ++y)
+    for (int x = 0; x < Got.width(); ++x)
+      if (Got.pixel(x, y) != Expected.pixel(x, y))
+        return "first at " + std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(Got.pixel(x, y)) +
+               " instead of " + std::to_string(Expected.pixel(x, y));
+  return "none";
+}
+
+}  // namespace
+
+TEST(EZLine, EveryPixelIsTheOneTheFirstDrawerBlended) {
+  const std::vector<TLineCase> Cases = LineCases();
+  // Both pixel loops: the vector one (where the processor has it) and the plain one.
+  for (bool Wide : {true, false}) {
+    for (QImage::Format Format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+      size_t Drawn = 0;
+      for (const TLineCase& C : Cases) {
+        QImage Got = Gradient(Format), Expected = Gradient(Format);
+        TEZLine Line;
+        Line.SetProp(C.Pen.Color, true, C.Pen.Mode, C.Pen.Style, C.Pen.CutOff, C.Pen.StartDistance, C.Pen.Width,
+                     C.Pen.Opacity);
+        const bool Was = TEZLine::AllowWideVectors(Wide);
+        Line.Line(&Got, C.X1, C.Y1, C.X2, C.Y2);
+        TEZLine::AllowWideVectors(Was);
+        ReferenceLine(Expected, C.Pen, C.X1, C.Y1, C.X2, C.Y2);
+        if (Expected != Gradient(Format)) ++Drawn;
+        EXPECT_TRUE(Got == Expected) << C.Name << " (format " << Format << (Wide ? ", wide vectors" : "")
+                                     << "): " << FirstDifference(Got, Expected);
+      }
+      // Zero width, zero length cut off and the line beyond reach draw nothing; a few random
+      // lines miss the bitmap. Most must draw, or the comparison proves nothing.
+      EXPECT_GT(Drawn, Cases.size() * 3 / 4);
+    }
+  }
 }
