@@ -191,10 +191,25 @@ bool TPuzzle::CalcMovingParts(int AxisNo, const TLayerFlags& Layers) {
   if (!FAxes[AxisNo]->Enabled) return false;
   FMovingParts.AxisNo = AxisNo;
   const auto& Row = GetAxisPartPositions(AxisNo);
-  for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo)
-    if (ReachesFlagged(Row[PartNo], Layers)) FMovingParts.FMovingParts.push_back(FParts[PartNo].get());
-  const size_t Moving = FMovingParts.FMovingParts.size();
-  return Moving > 0 && Moving < FParts.size();
+  // A part reaches a flagged layer when the count of flagged layers below its highest layer
+  // exceeds the count below its lowest: two look-ups per part instead of a walk over its range.
+  // Flags beyond the list are false, so the counts need go no further.
+  const int32_t Count = static_cast<int32_t>(Layers.size());
+  FFlaggedBelow.assign(Count + 1, 0);
+  for (int32_t i = 0; i < Count; ++i) FFlaggedBelow[i + 1] = FFlaggedBelow[i] + (Layers[i] ? 1 : 0);
+  // Every part is written and only the moving ones are kept: which parts a layer holds follows
+  // no pattern a branch could learn.
+  auto& Moving = FMovingParts.FMovingParts;
+  Moving.resize(FParts.size());
+  size_t Kept = 0;
+  for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo) {
+    const int32_t From = std::max(Row[PartNo].iFrom, 0);
+    const int32_t To = std::min(Row[PartNo].iTo, Count - 1);
+    Moving[Kept] = FParts[PartNo].get();
+    Kept += From <= To && FFlaggedBelow[To + 1] > FFlaggedBelow[From] ? 1 : 0;
+  }
+  Moving.resize(Kept);
+  return Kept > 0 && Kept < FParts.size();
 }
 
 bool TPuzzle::TurnsAxes(int AxisNo, const TLayerFlags& Layers) const {
