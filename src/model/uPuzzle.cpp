@@ -164,10 +164,13 @@ bool TPuzzle::CalcMovingLayers(int AxisNo, const TLayerFlags& Layers) {
 }
 
 bool TPuzzle::CalcMovingLayers(int AxisNo, int LayerNo, int LayersCount) {
-  TLayerFlags Layers(FAxes[AxisNo]->Layers.size(), false);
-  for (int i = std::max(LayerNo, 0); i < LayerNo + LayersCount && i < static_cast<int>(Layers.size()); ++i)
-    Layers[i] = true;
-  return CalcMovingLayers(AxisNo, Layers);
+  // The closure of the run, spread as the flag version spreads it, without a list of flags.
+  const TAxis& Axis = *FAxes[AxisNo];
+  const int Count = static_cast<int>(Axis.Layers.size());
+  TSelection::Layers.assign(Count, false);
+  for (int i = std::max(LayerNo, 0); i < LayerNo + LayersCount && i < Count; ++i) SpreadLayer(AxisNo, i);
+  if (!Axis.Enabled) return false;
+  return !IsTurningWhole(TSelection::Layers);
 }
 
 bool TPuzzle::CalcMovingLayersFromPart(int AxisNo, const TPart* Part) {
@@ -271,8 +274,6 @@ bool TPuzzle::CanTurnDirection(int AxisNo, const TLayerFlags& Layers, int Direct
 TReal TPuzzle::GetTurningAngle(int AxisNo, const TLayerFlags& Layers, TReal Al, TReal AngleMin, TReal AngleMax) {
   const TAxis& Axis = *FAxes[AxisNo];
   const size_t Count = Axis.Layers.size();
-  TLayerFlags Work(Count);
-  for (size_t i = 0; i < Count; ++i) Work[i] = Flag(Layers, i);
   TReal WAl = Al, WMin = AngleMin, WMax = AngleMax;
   // When the axes turn along, the stops are those of the layers that stay, turned backwards.
   const bool Negated = TurnsAxes(AxisNo, Layers);
@@ -280,16 +281,17 @@ TReal TPuzzle::GetTurningAngle(int AxisNo, const TLayerFlags& Layers, TReal Al, 
     WAl = -Al;
     WMin = -AngleMax;
     WMax = -AngleMin;
-    Work.flip();
   }
-  const size_t First = std::find(Work.begin(), Work.end(), true) - Work.begin();
+  auto Work = [&](size_t i) { return Flag(Layers, i) != Negated; };
+  size_t First = 0;
+  while (First < Count && !Work(First)) ++First;
   // The request itself must lie in the range; then no stop the search finds is acceptable.
   if (First >= Count || !(Al >= AngleMin - kRequestSlack && Al <= AngleMax + kRequestSlack)) return 0;
 
   const TLayer& L = *Axis.Layers[First];
   auto Acceptable = [&](TReal c) {
     for (size_t k = First; k < Count; ++k)
-      if (Work[k] && !Axis.Layers[k]->IsValidAngle(Axis.Layers[k]->Angle + c)) return false;
+      if (Work(k) && !Axis.Layers[k]->IsValidAngle(Axis.Layers[k]->Angle + c)) return false;
     return true;
   };
   bool UpFound = false, DownFound = false;

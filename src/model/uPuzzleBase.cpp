@@ -41,14 +41,14 @@ int CoordinateOf(const TVector& N) {
 // +0, and the layer positions, being comparisons, do not tell them apart.
 bool ExtremesByBits(const std::vector<TVector>& Vertices, int c, TReal& Low, TReal& High) {
   using TKey = unsigned __int128;
-  bool Odd = false;
-  auto Key = [&Odd](const TReal& x) {
+  uint64_t Rejected = 0;
+  auto Key = [&Rejected](const TReal& x) {
     uint64_t Significand;
     uint16_t SignExponent;
     std::memcpy(&Significand, &x, sizeof Significand);
     std::memcpy(&SignExponent, reinterpret_cast<const char*>(&x) + 8, sizeof SignExponent);
-    const uint16_t Exponent = SignExponent & 0x7fff;
-    Odd = Odd || Exponent == 0x7fff || (Significand >> 63) != (Exponent != 0 ? 1u : 0u);
+    // The integer bit must be set exactly when the exponent is not zero.
+    Rejected |= (Significand >> 63) ^ static_cast<uint64_t>((SignExponent & 0x7fff) != 0);
     const uint64_t Flip = uint64_t{0} - (SignExponent >> 15);
     const uint16_t High16 = SignExponent ^ static_cast<uint16_t>((Flip & 0xffff) | 0x8000);
     return (static_cast<TKey>(High16) << 64) | (Significand ^ Flip);
@@ -66,7 +66,10 @@ bool ExtremesByBits(const std::vector<TVector>& Vertices, int c, TReal& Low, TRe
       iHigh = i;
     }
   }
-  if (Odd) return false;
+  // Infinities and NaNs, with the largest exponent, take the very ends of the order: the top
+  // key half 0xffff when positive, 0 when negative, which no finite value reaches.
+  if (Rejected != 0 || static_cast<uint16_t>(KeyLow >> 64) == 0 || static_cast<uint16_t>(KeyHigh >> 64) == 0xffff)
+    return false;
   Low = Vertices[iLow].FData[c];
   High = Vertices[iHigh].FData[c];
   return true;
