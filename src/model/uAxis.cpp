@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "geometry/uErrors.h"
@@ -19,6 +20,18 @@ bool DistanceLess(TReal A, TReal B) {
   if (std::isnan(B)) return !std::isnan(A);
   if (std::isnan(A)) return false;
   return A < B;
+}
+
+// Equal to the last bit of the ten that hold the value (the rest of the 16 bytes is padding):
+// two reals that compare equal may still differ, as +0 and −0 do, and so may their matrices.
+bool SameBits(const TReal& A, const TReal& B) { return std::memcmp(&A, &B, 10) == 0; }
+
+bool SameBits(const TVector& A, const TVector& B) {
+  return SameBits(A.FData[0], B.FData[0]) && SameBits(A.FData[1], B.FData[1]) && SameBits(A.FData[2], B.FData[2]);
+}
+
+bool SameLine(const TLine& A, const TLine& B) {
+  return SameBits(A.NormVector, B.NormVector) && SameBits(A.BaseVector, B.BaseVector);
 }
 
 }  // namespace
@@ -81,6 +94,18 @@ TPlane TAxis::GetLayerPlaneTo(int32_t LayerNo) const {
 }
 
 T4x4Matrix TAxis::GetRotateMatrix(TReal Angle) const {
+  for (const TCachedRotation& R : FRotations)
+    if (R.Used && SameBits(R.Angle, Angle) && SameLine(R.Line, Line)) return R.Matrix;
+  TCachedRotation& R = FRotations[FNextRotation];
+  FNextRotation = (FNextRotation + 1) % kCachedRotations;
+  R.Matrix = ComputeRotateMatrix(Angle);
+  R.Line = Line;
+  R.Angle = Angle;
+  R.Used = true;
+  return R.Matrix;
+}
+
+T4x4Matrix TAxis::ComputeRotateMatrix(TReal Angle) const {
   const T4x4Matrix ToOrigin = TMatrix::GetMoveMatrix(-Line.BaseVector);
   const T4x4Matrix Rotate = TMatrix::GetRotateMatrix(Line.NormVector, Angle);
   return TMatrix::Mult(TMatrix::Mult(ToOrigin, Rotate), TMatrix::GetMoveMatrix(Line.BaseVector));

@@ -37,6 +37,8 @@ class TAxis {
   TPlane GetLayerPlaneFrom(int32_t LayerNo) const;
   TPlane GetLayerPlaneTo(int32_t LayerNo) const;
   // Rotation by Angle about the axis line, counter-clockwise seen from the direction's tip.
+  // The last few are kept: a turn by the same angle about the same line (same bits) gets the
+  // very matrix computed before, without its sines and products.
   T4x4Matrix GetRotateMatrix(TReal Angle) const;
   void Trans(const T4x4Matrix& M);
   // The axis is disabled, or a flagged layer is fixed.
@@ -59,4 +61,17 @@ class TAxis {
   TPlane PlaneAtDistance(TReal Distance) const;
   // Position of the last group holding Layer, or -1.
   int32_t FindGroup(int32_t Layer) const;
+  T4x4Matrix ComputeRotateMatrix(TReal Angle) const;
+
+  // The matrices GetRotateMatrix handed out last, with the line and angle they were made for.
+  // The line is compared too, since it is public and any code may move it.
+  struct TCachedRotation {
+    TLine Line;
+    TReal Angle = 0;
+    T4x4Matrix Matrix;
+    bool Used = false;
+  };
+  static constexpr int kCachedRotations = 8;
+  mutable TCachedRotation FRotations[kCachedRotations];
+  mutable int FNextRotation = 0;
 };

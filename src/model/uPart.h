@@ -63,8 +63,10 @@ class TPart {
  private:
   friend class TPuzzleBase;  // marks the parts a turn moved
   std::vector<TVector> FVertices;
-  // The puzzle's move count when TPuzzleBase::TransParts last moved the part.
+  // The puzzle's move count when TPuzzleBase::TransParts last moved the part, and the
+  // coordinates (bit j for coordinate j) that moves since that count may have changed.
   uint64_t FMovedStamp = 0;
+  uint8_t FMovedCoordinates = 0;
   std::vector<std::unique_ptr<TFace>> FFaces;
   bool FVisible = true;
 };

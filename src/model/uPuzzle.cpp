@@ -164,10 +164,13 @@ bool TPuzzle::CalcMovingLayers(int AxisNo, const TLayerFlags& Layers) {
 }
 
 bool TPuzzle::CalcMovingLayers(int AxisNo, int LayerNo, int LayersCount) {
-  TLayerFlags Layers(FAxes[AxisNo]->Layers.size(), false);
-  for (int i = std::max(LayerNo, 0); i < LayerNo + LayersCount && i < static_cast<int>(Layers.size()); ++i)
-    Layers[i] = true;
-  return CalcMovingLayers(AxisNo, Layers);
+  // The closure of the run, spread as the flag version spreads it, without a list of flags.
+  const TAxis& Axis = *FAxes[AxisNo];
+  const int Count = static_cast<int>(Axis.Layers.size());
+  TSelection::Layers.assign(Count, false);
+  for (int i = std::max(LayerNo, 0); i < LayerNo + LayersCount && i < Count; ++i) SpreadLayer(AxisNo, i);
+  if (!Axis.Enabled) return false;
+  return !IsTurningWhole(TSelection::Layers);
 }
 
 bool TPuzzle::CalcMovingLayersFromPart(int AxisNo, const TPart* Part) {
@@ -191,10 +194,25 @@ bool TPuzzle::CalcMovingParts(int AxisNo, const TLayerFlags& Layers) {
   if (!FAxes[AxisNo]->Enabled) return false;
   FMovingParts.AxisNo = AxisNo;
   const auto& Row = GetAxisPartPositions(AxisNo);
-  for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo)
-    if (ReachesFlagged(Row[PartNo], Layers)) FMovingParts.FMovingParts.push_back(FParts[PartNo].get());
-  const size_t Moving = FMovingParts.FMovingParts.size();
-  return Moving > 0 && Moving < FParts.size();
+  // A part reaches a flagged layer when the count of flagged layers below its highest layer
+  // exceeds the count below its lowest: two look-ups per part instead of a walk over its range.
+  // Flags beyond the list are false, so the counts need go no further.
+  const int32_t Count = static_cast<int32_t>(Layers.size());
+  FFlaggedBelow.assign(Count + 1, 0);
+  for (int32_t i = 0; i < Count; ++i) FFlaggedBelow[i + 1] = FFlaggedBelow[i] + (Layers[i] ? 1 : 0);
+  // Every part is written and only the moving ones are kept: which parts a layer holds follows
+  // no pattern a branch could learn.
+  auto& Moving = FMovingParts.FMovingParts;
+  Moving.resize(FParts.size());
+  size_t Kept = 0;
+  for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo) {
+    const int32_t From = std::max(Row[PartNo].iFrom, 0);
+    const int32_t To = std::min(Row[PartNo].iTo, Count - 1);
+    Moving[Kept] = FParts[PartNo].get();
+    Kept += From <= To && FFlaggedBelow[To + 1] > FFlaggedBelow[From] ? 1 : 0;
+  }
+  Moving.resize(Kept);
+  return Kept > 0 && Kept < FParts.size();
 }
 
 bool TPuzzle::TurnsAxes(int AxisNo, const TLayerFlags& Layers) const {
@@ -256,8 +274,6 @@ bool TPuzzle::CanTurnDirection(int AxisNo, const TLayerFlags& Layers, int Direct
 TReal TPuzzle::GetTurningAngle(int AxisNo, const TLayerFlags& Layers, TReal Al, TReal AngleMin, TReal AngleMax) {
   const TAxis& Axis = *FAxes[AxisNo];
   const size_t Count = Axis.Layers.size();
-  TLayerFlags Work(Count);
-  for (size_t i = 0; i < Count; ++i) Work[i] = Flag(Layers, i);
   TReal WAl = Al, WMin = AngleMin, WMax = AngleMax;
   // When the axes turn along, the stops are those of the layers that stay, turned backwards.
   const bool Negated = TurnsAxes(AxisNo, Layers);
@@ -265,16 +281,17 @@ TReal TPuzzle::GetTurningAngle(int AxisNo, const TLayerFlags& Layers, TReal Al, 
     WAl = -Al;
     WMin = -AngleMax;
     WMax = -AngleMin;
-    Work.flip();
   }
-  const size_t First = std::find(Work.begin(), Work.end(), true) - Work.begin();
+  auto Work = [&](size_t i) { return Flag(Layers, i) != Negated; };
+  size_t First = 0;
+  while (First < Count && !Work(First)) ++First;
   // The request itself must lie in the range; then no stop the search finds is acceptable.
   if (First >= Count || !(Al >= AngleMin - kRequestSlack && Al <= AngleMax + kRequestSlack)) return 0;
 
   const TLayer& L = *Axis.Layers[First];
   auto Acceptable = [&](TReal c) {
     for (size_t k = First; k < Count; ++k)
-      if (Work[k] && !Axis.Layers[k]->IsValidAngle(Axis.Layers[k]->Angle + c)) return false;
+      if (Work(k) && !Axis.Layers[k]->IsValidAngle(Axis.Layers[k]->Angle + c)) return false;
     return true;
   };
   bool UpFound = false, DownFound = false;

@@ -236,6 +236,8 @@ class TPuzzle : public TPuzzleBase {
   std::vector<int32_t> FMarks;
   TSolvedStates FSolvedStates;
   TMovingParts FMovingParts;
+  // CalcMovingParts' count of flagged layers below each layer, kept from one call to the next.
+  std::vector<int32_t> FFlaggedBelow;
   bool FUndoRecordEnabled = true;
   bool FCheckSliceEnabled = true;
   bool FCheckFixedLayersEnabled = true;

@@ -1,30 +1,85 @@
 #include "model/uPuzzleBase.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+
+#include "model/uRigidMotion.h"
 
 namespace {
 
 // A part touching a cutting plane from one side must not count as reaching into the next layer.
 constexpr TReal kLayerTolerance = 1e-4L;
 
-// Every rigid motion keeps w = 1, and then v·M needs no division by w: for finite points the
-// very values TPart::Trans computes, without the three extended-precision divisions per vertex that
-// otherwise dominate the cost of a turn.
-bool KeepsW(const T4x4Matrix& M) { return M(0, 3) == 0 && M(1, 3) == 0 && M(2, 3) == 0 && M(3, 3) == 1; }
-
-void TransKeepingW(const T4x4Matrix& M, std::vector<TVector>& Vertices) {
-  for (TVector& V : Vertices) {
-    const TAbstractVector v = V.FData;
-    for (int j = 0; j < 3; ++j) V.FData[j] = v[0] * M(0, j) + v[1] * M(1, j) + v[2] * M(2, j) + M(3, j);
+// The length of the prefix of List[0..Count) whose elements satisfy InPrefix, for a predicate
+// that holds on a prefix and fails on the rest.
+template <typename TPredicate>
+size_t CountPrefix(const TReal* List, size_t Count, TPredicate InPrefix) {
+  if (Count == 0) return 0;
+  const TReal* Base = List;
+  while (Count > 1) {
+    const size_t Half = Count / 2;
+    Base += Half * static_cast<size_t>(InPrefix(Base[Half]));
+    Count -= Half;
   }
+  return static_cast<size_t>(Base - List) + static_cast<size_t>(InPrefix(*Base));
+}
+
+// The coordinate an axis direction N lies along, or -1 when it has more than one non-zero component.
+int CoordinateOf(const TVector& N) {
+  if ((N.x() != 0) + (N.y() != 0) + (N.z() != 0) != 1) return -1;
+  return N.x() != 0 ? 0 : (N.y() != 0 ? 1 : 2);
+}
+
+// The lowest and highest coordinate c of the (non-empty) vertex list, found on the bits in the
+// integer unit: an 80-bit real read as sign, 15-bit exponent and 64-bit significand with its
+// integer bit orders like an integer once negative values have every bit flipped and positive
+// ones the sign bit set. That holds for the encodings arithmetic makes; false, with nothing
+// found, when a coordinate is an infinity, a NaN or an encoding the floating-point unit rejects.
+// The only reals this orders apart that the floating-point comparison holds equal are −0 and
+// +0, and the layer positions, being comparisons, do not tell them apart.
+bool ExtremesByBits(const std::vector<TVector>& Vertices, int c, TReal& Low, TReal& High) {
+  using TKey = unsigned __int128;
+  uint64_t Rejected = 0;
+  auto Key = [&Rejected](const TReal& x) {
+    uint64_t Significand;
+    uint16_t SignExponent;
+    std::memcpy(&Significand, &x, sizeof Significand);
+    std::memcpy(&SignExponent, reinterpret_cast<const char*>(&x) + 8, sizeof SignExponent);
+    // The integer bit must be set exactly when the exponent is not zero.
+    Rejected |= (Significand >> 63) ^ static_cast<uint64_t>((SignExponent & 0x7fff) != 0);
+    const uint64_t Flip = uint64_t{0} - (SignExponent >> 15);
+    const uint16_t High16 = SignExponent ^ static_cast<uint16_t>((Flip & 0xffff) | 0x8000);
+    return (static_cast<TKey>(High16) << 64) | (Significand ^ Flip);
+  };
+  size_t iLow = 0, iHigh = 0;
+  TKey KeyLow = Key(Vertices[0].FData[c]), KeyHigh = KeyLow;
+  for (size_t i = 1; i < Vertices.size(); ++i) {
+    const TKey k = Key(Vertices[i].FData[c]);
+    if (k < KeyLow) {
+      KeyLow = k;
+      iLow = i;
+    }
+    if (k > KeyHigh) {
+      KeyHigh = k;
+      iHigh = i;
+    }
+  }
+  // Infinities and NaNs, with the largest exponent, take the very ends of the order: the top
+  // key half 0xffff when positive, 0 when negative, which no finite value reaches.
+  if (Rejected != 0 || static_cast<uint16_t>(KeyLow >> 64) == 0 || static_cast<uint16_t>(KeyHigh >> 64) == 0xffff)
+    return false;
+  Low = Vertices[iLow].FData[c];
+  High = Vertices[iHigh].FData[c];
+  return true;
 }
 
 // Lowest and highest v·N over the (non-empty) vertex list. Branches rather than std::min and
 // std::max: on the x87 unit the conditional moves chain every vertex to the one before.
 void ExtentAlong(const std::vector<TVector>& Vertices, const TVector& N, TReal& DMin, TReal& DMax) {
-  const int Nonzero = (N.x() != 0) + (N.y() != 0) + (N.z() != 0);
-  if (Nonzero != 1) {
+  const int c = CoordinateOf(N);
+  if (c < 0) {
     DMin = DMax = Vertices[0].ScalarMult(N);
     for (size_t i = 1; i < Vertices.size(); ++i) {
       const TReal D = Vertices[i].ScalarMult(N);
@@ -36,12 +91,14 @@ void ExtentAlong(const std::vector<TVector>& Vertices, const TVector& N, TReal& 
   // An axis along a coordinate direction needs only that coordinate (for finite points the
   // exactly-zero components add nothing), and since rounding is monotonic, the extreme
   // coordinates times n are the extreme products.
-  const int c = N.x() != 0 ? 0 : (N.y() != 0 ? 1 : 2);
-  TReal Low = Vertices[0].FData[c], High = Low;
-  for (size_t i = 1; i < Vertices.size(); ++i) {
-    const TReal x = Vertices[i].FData[c];
-    if (x < Low) Low = x;
-    else if (x > High) High = x;
+  TReal Low, High;
+  if (!ExtremesByBits(Vertices, c, Low, High)) {
+    Low = High = Vertices[0].FData[c];
+    for (size_t i = 1; i < Vertices.size(); ++i) {
+      const TReal x = Vertices[i].FData[c];
+      if (x < Low) Low = x;
+      else if (x > High) High = x;
+    }
   }
   const TReal n = N.FData[c];
   DMin = n > 0 ? Low * n : High * n;
@@ -72,13 +129,28 @@ void TPuzzleBase::Trans(const T4x4Matrix& M) {
 }
 
 void TPuzzleBase::TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Parts) {
-  for (TPart* Part : Parts) Part->FMovedStamp = FMoveStamp;
   FMovedParts = FMovedParts || !Parts.empty();
-  if (!KeepsW(M)) {
-    for (TPart* Part : Parts) Part->Trans(M);
+  auto Stamp = [this](TPart& Part, uint8_t Coordinates) {
+    if (Part.FMovedStamp != FMoveStamp) {
+      Part.FMovedStamp = FMoveStamp;
+      Part.FMovedCoordinates = 0;
+    }
+    Part.FMovedCoordinates |= Coordinates;
+  };
+  // A rigid motion keeps w = 1, and then v·M needs no division by w: for finite points the very
+  // values TPart::Trans computes, without the three extended-precision divisions per vertex.
+  if (!TRigidMotion::Fits(M)) {
+    for (TPart* Part : Parts) {
+      Stamp(*Part, 7);
+      Part->Trans(M);
+    }
     return;
   }
-  for (TPart* Part : Parts) TransKeepingW(M, Part->Vertices());
+  const TRigidMotion Motion(M);
+  uint8_t Changed = 0;
+  for (int j = 0; j < 3; ++j)
+    if (!Motion.Keeps(j)) Changed |= static_cast<uint8_t>(1 << j);
+  for (TPart* Part : Parts) Stamp(*Part, Motion.Apply(Part->Vertices()) ? Changed : 7);
 }
 
 void TPuzzleBase::TransAxes(const T4x4Matrix& M, const std::vector<TAxis*>& Axes) {
@@ -105,11 +177,23 @@ void TPuzzleBase::PositionsInvalidateMoved() {
   if (!FMovedParts) return;
   ResizeValidity();
   FStaleEntries.resize(FAxes.size());
-  std::vector<int32_t> Moved;
-  for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo)
-    if (FParts[PartNo]->FMovedStamp == FMoveStamp) Moved.push_back(static_cast<int32_t>(PartNo));
-  for (size_t AxisNo = 0; AxisNo < FAxes.size(); ++AxisNo)
-    if (FAxesValid[AxisNo]) FStaleEntries[AxisNo].insert(FStaleEntries[AxisNo].end(), Moved.begin(), Moved.end());
+  // Every part is written and only the moved ones are kept: which parts a turn moved follows no
+  // pattern a branch could learn.
+  FMovedNow.resize(FParts.size());
+  size_t Moved = 0;
+  for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo) {
+    FMovedNow[Moved] = static_cast<int32_t>(PartNo);
+    Moved += FParts[PartNo]->FMovedStamp == FMoveStamp ? 1 : 0;
+  }
+  for (size_t AxisNo = 0; AxisNo < FAxes.size(); ++AxisNo) {
+    if (!FAxesValid[AxisNo]) continue;
+    // Along a coordinate direction, a part whose moves kept that coordinate keeps its place.
+    const int c = SingleCoordinate(*FAxes[AxisNo]);
+    const uint8_t Needed = c < 0 ? 0xff : static_cast<uint8_t>(1 << c);
+    auto& Stale = FStaleEntries[AxisNo];
+    for (size_t i = 0; i < Moved; ++i)
+      if ((FParts[FMovedNow[i]]->FMovedCoordinates & Needed) != 0) Stale.push_back(FMovedNow[i]);
+  }
   ++FMoveStamp;
   FMovedParts = false;
 }
@@ -145,11 +229,11 @@ void TPuzzleBase::EnsureAxisRow(int AxisNo) const {
   if (!FAxesValid[AxisNo] || FPartPositions[AxisNo].size() != FParts.size()) return CalcAxisPartPositions(AxisNo);
   if (static_cast<size_t>(AxisNo) >= FStaleEntries.size() || FStaleEntries[AxisNo].empty()) return;
   auto& Row = FPartPositions[AxisNo];
-  const TAxisFrame Frame(*FAxes[AxisNo]);
+  const TAxisFrame& AxisFrame = Frame(AxisNo);
   bool SpanningChanged = false;
   for (int32_t PartNo : FStaleEntries[AxisNo]) {
     const bool Spanned = Row[PartNo].iFrom < Row[PartNo].iTo;
-    Row[PartNo] = CalcPartPosition(Frame, *FParts[PartNo]);
+    Row[PartNo] = CalcPartPosition(AxisFrame, *FParts[PartNo]);
     SpanningChanged = SpanningChanged || Spanned != (Row[PartNo].iFrom < Row[PartNo].iTo);
   }
   FStaleEntries[AxisNo].clear();
@@ -175,21 +259,35 @@ void TPuzzleBase::CalcAxisPartPositions(int AxisNo) const {
   Spanning.clear();
   FStaleEntries.resize(FAxes.size());
   FStaleEntries[AxisNo].clear();  // the whole row is computed anew
-  const TAxisFrame Frame(*FAxes[AxisNo]);
+  const TAxisFrame& AxisFrame = Frame(AxisNo);
   for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo) {
-    Row[PartNo] = CalcPartPosition(Frame, *FParts[PartNo]);
+    Row[PartNo] = CalcPartPosition(AxisFrame, *FParts[PartNo]);
     if (Row[PartNo].iFrom < Row[PartNo].iTo) Spanning.push_back(static_cast<int32_t>(PartNo));
   }
   FAxesValid[AxisNo] = true;
 }
 
-TPuzzleBase::TAxisFrame::TAxisFrame(const TAxis& Axis)
-    : N(Axis.Line.NormVector), B(Axis.Line.BaseVector.ScalarMult(N)) {
+void TPuzzleBase::TAxisFrame::Gather(const TAxis& Axis) {
+  N = Axis.Line.NormVector;
+  B = Axis.Line.BaseVector.ScalarMult(N);
+  From.clear();
+  To.clear();
   for (const auto& Layer : Axis.Layers) {
     From.push_back(Layer->DistanceFrom);
     To.push_back(Layer->DistanceTo);
   }
+  // Written so that a NaN boundary counts as out of order.
+  Ascending = true;
+  for (size_t k = 1; k < From.size(); ++k)
+    if (!(From[k - 1] <= From[k]) || !(To[k - 1] <= To[k])) Ascending = false;
 }
+
+const TPuzzleBase::TAxisFrame& TPuzzleBase::Frame(int AxisNo) const {
+  FFrame.Gather(*FAxes[AxisNo]);
+  return FFrame;
+}
+
+int TPuzzleBase::SingleCoordinate(const TAxis& Axis) { return CoordinateOf(Axis.Line.NormVector); }
 
 TPartPosition TPuzzleBase::CalcPartPosition(const TAxisFrame& Frame, const TPart& Part) {
   const auto& Vertices = Part.Vertices();
@@ -202,7 +300,17 @@ TPartPosition TPuzzleBase::CalcPartPosition(const TAxisFrame& Frame, const TPart
   DMax -= Frame.B;
 
   TPartPosition P{0, Last};
-  for (int k = 1; k <= Last && Frame.From[k] < DMin + kLayerTolerance; ++k) P.iFrom = k;
-  for (int k = Last - 1; k >= 0 && Frame.To[k] > DMax - kLayerTolerance; --k) P.iTo = k;
+  const TReal Low = DMin + kLayerTolerance;
+  const TReal High = DMax - kLayerTolerance;
+  if (Frame.Ascending) {
+    // The loops below walk a prefix of From[1..Last] below Low and a suffix of To[0..Last-1]
+    // above High; in ascending lists, those are found by bisection, here one that takes no
+    // branch on the comparisons (the part's place gives the processor nothing to predict).
+    const size_t Below = CountPrefix(Frame.From.data() + 1, Last, [Low](TReal b) { return b < Low; });
+    const size_t NotAbove = CountPrefix(Frame.To.data(), Last, [High](TReal b) { return !(b > High); });
+    return {static_cast<int32_t>(Below), static_cast<int32_t>(NotAbove)};
+  }
+  for (int k = 1; k <= Last && Frame.From[k] < Low; ++k) P.iFrom = k;
+  for (int k = Last - 1; k >= 0 && Frame.To[k] > High; --k) P.iTo = k;
   return P;
 }

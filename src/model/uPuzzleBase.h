@@ -72,14 +72,20 @@ class TPuzzleBase {
   void EnsureAxisRow(int AxisNo) const;
   void ResizeValidity() const;
   void CalcAxisPartPositions(int AxisNo) const;
-  // What the positions along one axis are measured against, gathered once per row.
+  // What the positions along one axis are measured against, gathered again for every refresh
+  // of a row (the axis and its layers are public) into buffers kept from one to the next.
   struct TAxisFrame {
-    explicit TAxisFrame(const TAxis& Axis);
+    void Gather(const TAxis& Axis);
     TVector N;  // the axis direction
     TReal B;    // the base point's distance along it
     std::vector<TReal> From, To;  // the layer boundaries
+    bool Ascending = true;        // neither list ever descends: the layer search may count
   };
+  const TAxisFrame& Frame(int AxisNo) const;
   static TPartPosition CalcPartPosition(const TAxisFrame& Frame, const TPart& Part);
+  // The coordinate an axis along a coordinate direction measures (its positions depend on that
+  // coordinate of the vertices alone), or -1.
+  static int SingleCoordinate(const TAxis& Axis);
 
   // [axis][part]
   mutable std::vector<std::vector<TPartPosition>> FPartPositions;
@@ -89,6 +95,9 @@ class TPuzzleBase {
   mutable std::vector<bool> FAxesValid;
   // [axis]: part numbers whose entries in an otherwise current row are stale.
   mutable std::vector<std::vector<int32_t>> FStaleEntries;
+  mutable TAxisFrame FFrame;
+  // PositionsInvalidateMoved's list of the parts moved, kept from one call to the next.
+  std::vector<int32_t> FMovedNow;
   // What TransParts and TransAxes moved since the table was last invalidated: the parts carry
   // the current stamp, which every invalidation advances. Marking the parts themselves keeps
   // PositionsInvalidateMoved a single pass over the part list, however often a drag moved them.

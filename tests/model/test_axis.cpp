@@ -2,6 +2,7 @@
 // fixed-layer checks and connected layer groups.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -275,4 +276,38 @@ TEST(Axis, AssignCopiesTheLineAndBoundariesOnly) {
 
   Copy.Assign(Copy);
   EXPECT_EQ(Copy.Layers.size(), 3u);
+}
+
+// The matrices an axis keeps must be those it would compute afresh: for the line as it is now
+// (the line is public and may be moved or reloaded between turns), for the exact angle (+0 and
+// −0 give different zeros), and after more angles than it keeps.
+TEST(Axis, RotateMatrixIsTheFreshOneWhateverWasAskedBefore) {
+  auto SameBits = [](const T4x4Matrix& A, const T4x4Matrix& B) {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        if (std::memcmp(&A.M[i][j], &B.M[i][j], 10) != 0) return false;
+    return true;
+  };
+  TAxis Axis(MakeVector(0, 0, 1));
+  struct TStep {
+    std::string Name;
+    TLine Line;
+    TReal Angle;
+  };
+  const TLine AtOrigin = MakeLine(MakeVector(0, 0, 0), MakeVector(0, 0, 1));
+  const TLine Moved = MakeLine(MakeVector(1, 0, 0), MakeVector(0, 0, 1));
+  const TLine Tilted = MakeLine(MakeVector(1, 0, 0), MakeVector(0, 0.6L, 0.8L));
+  std::vector<TStep> Steps = {
+      {"quarter", AtOrigin, kPi / 2},        {"quarter again", AtOrigin, kPi / 2},
+      {"base moved", Moved, kPi / 2},        {"direction tilted", Tilted, kPi / 2},
+      {"back at the origin", AtOrigin, kPi / 2}, {"plus zero", AtOrigin, 0.0L},
+      {"minus zero", AtOrigin, -0.0L},       {"plus zero again", AtOrigin, 0.0L}};
+  for (int k = 1; k <= 12; ++k) Steps.push_back({"angle " + std::to_string(k), AtOrigin, k * kPi / 7});
+  Steps.push_back({"the first quarter, evicted meanwhile", AtOrigin, kPi / 2});
+  Steps.push_back({"a recent one", AtOrigin, 12 * kPi / 7});
+  for (const TStep& Step : Steps) {
+    Axis.Line = Step.Line;
+    const TAxis Fresh(Step.Line.BaseVector, Step.Line.NormVector);
+    EXPECT_TRUE(SameBits(Axis.GetRotateMatrix(Step.Angle), Fresh.GetRotateMatrix(Step.Angle))) << Step.Name;
+  }
 }

@@ -2,6 +2,10 @@
 // recomputing everything, whatever sequence of turns, undos and whole-puzzle moves led there.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "geometry/uUtils.h"
 #include "model/uPuzzle.h"
 #include "support/PuzzleFixtures.h"
@@ -28,7 +32,91 @@ void ExpectSameTable(TPuzzle& Incremental, TPuzzle& Fresh, const std::string& Wh
   for (size_t a = 0; a < A.size(); ++a) EXPECT_EQ(Incremental.GetSpanningParts(a), Fresh.GetSpanningParts(a)) << When;
 }
 
+// A part's layers along an axis the plain way: the extremes of v·N (of the one coordinate an
+// axis along a coordinate direction measures), then a walk over the layer boundaries.
+TPartPosition PlainPosition(const TAxis& Axis, const TPart& Part) {
+  const TVector& N = Axis.Line.NormVector;
+  const TReal B = Axis.Line.BaseVector.ScalarMult(N);
+  const int Last = static_cast<int>(Axis.Layers.size()) - 1;
+  const auto& V = Part.Vertices();
+  if (V.empty() || Last < 0) return {0, -1};
+  const int Nonzero = (N.x() != 0) + (N.y() != 0) + (N.z() != 0);
+  const int c = N.x() != 0 ? 0 : (N.y() != 0 ? 1 : 2);
+  auto Along = [&](const TVector& P) { return Nonzero == 1 ? P.FData[c] * N.FData[c] : P.ScalarMult(N); };
+  TReal DMin = Along(V[0]), DMax = DMin;
+  for (const TVector& P : V) {
+    const TReal D = Along(P);
+    if (D < DMin) DMin = D;
+    if (D > DMax) DMax = D;
+  }
+  DMin -= B;
+  DMax -= B;
+  TPartPosition Result{0, Last};
+  for (int k = 1; k <= Last && Axis.Layers[k]->DistanceFrom < DMin + 1e-4L; ++k) Result.iFrom = k;
+  for (int k = Last - 1; k >= 0 && Axis.Layers[k]->DistanceTo > DMax - 1e-4L; --k) Result.iTo = k;
+  return Result;
+}
+
 }  // namespace
+
+// The table is computed on the bits of the coordinates and counts boundaries instead of walking
+// them; whatever the coordinates hold, it must place every part where the plain way does.
+TEST(PositionsMoved, OddCoordinatesArePlacedAsThePlainWayPlacesThem) {
+  const TReal Inf = std::numeric_limits<TReal>::infinity();
+  const TReal NaN = std::numeric_limits<TReal>::quiet_NaN();
+  const TReal Tiny = std::numeric_limits<TReal>::denorm_min();
+  const std::vector<std::vector<TReal>> Coordinates = {
+      {-0.0L, 0.0L},       {0.0L, -0.0L, 0.5L}, {Tiny, -Tiny},  {-1 - 1e-4L, -1 + 1e-4L}, {-Inf, 0},
+      {0, Inf},            {NaN, 1},            {1, NaN, -2},   {-2.5L, -1.5L, -2},        {1e300L, -1e300L},
+      {0.25L, 0.25L},      {-0.9999L, 1.0001L}, {3, 2, 1, 0, -1}};
+  TPuzzle P;
+  const TVector Directions[] = {MakeVector(1, 0, 0), MakeVector(-1, 0, 0), MakeVector(0.6L, 0, 0.8L),
+                                MakeVector(0, 0, 1)};
+  for (const TVector& Direction : Directions) {
+    auto Axis = std::make_unique<TAxis>(MakeVector(0, 0, 0.5L), Direction);
+    Axis->CreateLayers({-1, 0, 1});
+    P.FAxes.push_back(std::move(Axis));
+  }
+  // Boundaries out of order (only a damaged document gives such): the walk stops early.
+  auto Unordered = std::make_unique<TAxis>(MakeVector(1, 0, 0));
+  Unordered->CreateLayers({-1, 0, 1});
+  std::swap(Unordered->Layers[1]->DistanceFrom, Unordered->Layers[2]->DistanceFrom);
+  P.FAxes.push_back(std::move(Unordered));
+  for (const auto& Values : Coordinates) {
+    auto Part = std::make_unique<TPart>();
+    // The values as x, as z, and mixed with a fixed other coordinate.
+    for (const TReal x : Values) Part->Vertices().push_back(MakeVector(x, 0.5L, x));
+    P.FParts.push_back(std::move(Part));
+  }
+  P.PositionsInvalidate();
+  for (size_t a = 0; a < P.FAxes.size(); ++a)
+    for (size_t p = 0; p < P.FParts.size(); ++p) {
+      const TPartPosition Expected = PlainPosition(*P.FAxes[a], *P.FParts[p]);
+      const TPartPosition Actual = P.GetPartPosition(static_cast<int>(a), static_cast<int>(p));
+      EXPECT_EQ(Actual.iFrom, Expected.iFrom) << "axis " << a << ", part " << p;
+      EXPECT_EQ(Actual.iTo, Expected.iTo) << "axis " << a << ", part " << p;
+    }
+}
+
+// A turn about z keeps every z, so the parts it moves keep their places along z; but a vertex
+// at infinity comes out of it with z = ∞·0, not a number, and its part must be placed anew.
+TEST(PositionsMoved, AVertexAtInfinityIsPlacedAnewAlongTheTurningAxis) {
+  auto P = MakeCube(3);
+  auto Q = MakeCube(3);
+  const TVector Far = MakeVector(std::numeric_limits<TReal>::infinity(), 0.5L, -1.5L);
+  // First, so that the not-a-number becomes the part's extent along z.
+  for (auto* X : {P.get(), Q.get()}) {
+    auto& V = X->FParts[0]->Vertices();
+    V.insert(V.begin(), Far);
+    X->PositionsInvalidate();
+  }
+  Table(*P);
+  const int Layer = P->GetPartPosition(2, 0).iFrom;
+  ASSERT_TRUE(P->RotateLayer(2, Layer, kPi, false));
+  ASSERT_TRUE(Q->RotateLayer(2, Layer, kPi, false));
+  ASSERT_NE(P->FParts[0]->Vertices()[0].z(), P->FParts[0]->Vertices()[0].z());
+  ExpectSameTable(*P, *Q, "after the half turn");
+}
 
 TEST(PositionsMoved, MatchFullRecomputationAfterTurns) {
   auto P = MakeCube(3);
