@@ -16,38 +16,15 @@
 #include "model/uPuzzle.h"
 #include "render/uGlContext.h"
 #include "render/uOpenGlGraphics.h"
-#include "support/PuzzleFixtures.h"
+#include "render/RenderScene.h"
 
 namespace {
 
-struct TScene {
-  explicit TScene(bool Keep) : Puzzle(MakeCube(5)), Image(300, 240, QImage::Format_RGB32) {
-    for (const auto& [Axis, Degrees] : {std::pair{TVector(0, 0, 1), -30.0L}, std::pair{TVector(1, 0, 0), 20.0L}})
-      Puzzle->Trans(TMatrix::GetRotateMatrix(Axis, Degrees * kPi / 180));
-    Engine.SetKeepBuffers(Keep);
-    Engine.d = 15;
-    Engine.Zoom = 25;
-    Engine.Resize(Image.width(), Image.height());
-    Engine.SetBitmap(&Image);
-    Engine.SetPuzzle(Puzzle.get());
-    Engine.OnAfterPuzzleLoad();
-  }
-  void Turn(int Axis, int Layer, TReal Degrees) {
-    TLayerFlags Layers(Puzzle->FAxes[Axis]->Layers.size(), false);
-    Layers[Layer] = true;
-    Puzzle->TransLayers(Puzzle->FAxes[Axis]->GetRotateMatrix(Degrees * kPi / 180), Axis, Layers);
-  }
-  std::unique_ptr<TPuzzle> Puzzle;
-  QImage Image;
-  TOpenGlGraphics Engine;
+// The 5x5x5 with the corners kept in GL buffers or sent every frame.
+struct TScene : TCubeScene<TOpenGlGraphics> {
+  explicit TScene(bool Keep) : TCubeScene([Keep](TOpenGlGraphics& E) { E.SetKeepBuffers(Keep); }) {}
+  void Turn(int Axis, int Layer, TReal Degrees) { TurnLayers(Axis, {Layer}, Degrees); }
 };
-
-int DifferentPixels(const QImage& A, const QImage& B) {
-  int Count = 0;
-  for (int y = 0; y < A.height(); ++y)
-    for (int x = 0; x < A.width(); ++x) Count += (A.pixel(x, y) & 0xFFFFFF) != (B.pixel(x, y) & 0xFFFFFF);
-  return Count;
-}
 
 TEST(GlBuffers, FramesAreTheSameAndADragWritesOnlyItsLayer) {
   std::string Why;

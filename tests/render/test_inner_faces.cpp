@@ -18,6 +18,7 @@
 #include "render/uInnerFaces.h"
 #include "render/uOpenGlGraphics.h"
 #include "render/uZBufferGraphics.h"
+#include "render/RenderScene.h"
 #include "support/PuzzleFixtures.h"
 
 namespace {
@@ -85,39 +86,16 @@ TEST(InnerFaces, ATurnShowsThePairsItTakesApart) {
   EXPECT_EQ(Inner.HiddenCount(), TouchingFaces(3));
 }
 
-// The 5x5x5 as the window shows it, in engine TEngine, with or without inner faces.
+// The 5x5x5 in engine TEngine, with or without inner faces.
 template <class TEngine>
-struct TScene {
-  explicit TScene(bool Skip) : Puzzle(MakeCube(5)), Image(300, 240, QImage::Format_RGB32) {
-    for (const auto& [Axis, Degrees] : {std::pair{TVector(0, 0, 1), -30.0L}, std::pair{TVector(1, 0, 0), 20.0L}})
-      Puzzle->Trans(TMatrix::GetRotateMatrix(Axis, Degrees * kPi / 180));
-    Engine.SetSkipInnerFaces(Skip);
-    Engine.d = 15;
-    Engine.Zoom = 25;
-    Engine.Resize(Image.width(), Image.height());
-    Engine.SetBitmap(&Image);
-    Engine.SetPuzzle(Puzzle.get());
-    Engine.OnAfterPuzzleLoad();
-    Puzzle->OnTransLayers = [this](const T4x4Matrix& M, int, const TLayerFlags& Layers) { Engine.TransLayers(M, Layers); };
-  }
+struct TScene : TCubeScene<TEngine> {
+  explicit TScene(bool Skip) : TCubeScene<TEngine>([Skip](TEngine& E) { E.SetSkipInnerFaces(Skip); }) {}
   // Layer Layer of axis Axis turned by Degrees, told to the engine as a drag tells it.
   void Turn(int Axis, int Layer, TReal Degrees) {
-    TLayerFlags Layers(Puzzle->FAxes[Axis]->Layers.size(), false);
-    Layers[Layer] = true;
-    Engine.OnBeforePuzzleTurn(Axis);
-    Puzzle->TransLayers(Puzzle->FAxes[Axis]->GetRotateMatrix(Degrees * kPi / 180), Axis, Layers);
+    this->Engine.OnBeforePuzzleTurn(Axis);
+    this->TurnLayers(Axis, {Layer}, Degrees);
   }
-  std::unique_ptr<TPuzzle> Puzzle;
-  QImage Image;
-  TEngine Engine;
 };
-
-int DifferentPixels(const QImage& A, const QImage& B) {
-  int Count = 0;
-  for (int y = 0; y < A.height(); ++y)
-    for (int x = 0; x < A.width(); ++x) Count += (A.pixel(x, y) & 0xFFFFFF) != (B.pixel(x, y) & 0xFFFFFF);
-  return Count;
-}
 
 template <class TEngine>
 void ExpectSamePixels() {

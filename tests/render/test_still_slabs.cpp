@@ -15,41 +15,16 @@
 #include "model/uPart.h"
 #include "model/uPuzzle.h"
 #include "render/uBspGraphics.h"
-#include "support/PuzzleFixtures.h"
+#include "render/RenderScene.h"
 
 namespace {
 
-// A 5x5x5 as the window shows it; Cached says whether the engine keeps the still slabs.
-struct TScene {
-  explicit TScene(bool Cached) : Puzzle(MakeCube(5)), Image(300, 240, QImage::Format_RGB32) {
-    for (const auto& [Axis, Degrees] : {std::pair{TVector(0, 0, 1), -30.0L}, std::pair{TVector(1, 0, 0), 20.0L}})
-      Puzzle->Trans(TMatrix::GetRotateMatrix(Axis, Degrees * kPi / 180));
-    Engine.SetCacheStillSlabs(Cached);
-    Engine.d = 15;
-    Engine.Zoom = 25;
-    Engine.Resize(Image.width(), Image.height());
-    Engine.SetBitmap(&Image);
-    Engine.SetPuzzle(Puzzle.get());
-    Engine.OnAfterPuzzleLoad();
-    Puzzle->OnTransLayers = [this](const T4x4Matrix& M, int, const TLayerFlags& Layers) { Engine.TransLayers(M, Layers); };
-  }
+// The 5x5x5 with or without the still slabs kept.
+struct TScene : TCubeScene<TBspGraphics> {
+  explicit TScene(bool Cached) : TCubeScene([Cached](TBspGraphics& E) { E.SetCacheStillSlabs(Cached); }) {}
   void StartTurn(int Axis) { Engine.OnBeforePuzzleTurn(Axis); }
-  void Turn(int Axis, const std::vector<int>& LayerNos, TReal Degrees) {
-    TLayerFlags Layers(Puzzle->FAxes[Axis]->Layers.size(), false);
-    for (const int No : LayerNos) Layers[No] = true;
-    Puzzle->TransLayers(Puzzle->FAxes[Axis]->GetRotateMatrix(Degrees * kPi / 180), Axis, Layers);
-  }
-  std::unique_ptr<TPuzzle> Puzzle;
-  QImage Image;
-  TBspGraphics Engine;
+  void Turn(int Axis, const std::vector<int>& LayerNos, TReal Degrees) { TurnLayers(Axis, LayerNos, Degrees); }
 };
-
-int DifferentPixels(const QImage& A, const QImage& B) {
-  int Count = 0;
-  for (int y = 0; y < A.height(); ++y)
-    for (int x = 0; x < A.width(); ++x) Count += (A.pixel(x, y) & 0xFFFFFF) != (B.pixel(x, y) & 0xFFFFFF);
-  return Count;
-}
 
 struct TPair {
   TScene Cached{true}, Plain{false};
