@@ -40,6 +40,7 @@ struct TAxisShape {
   // Each layer's regular step in radians (0 for a fixed layer).
   std::vector<TReal> Steps;
   int32_t LayerCount() const { return static_cast<int32_t>(Fixed.size()); }
+  bool operator==(const TAxisShape&) const = default;
 };
 
 std::vector<TAxisShape> AxisShapes(const TPuzzle& Puzzle);

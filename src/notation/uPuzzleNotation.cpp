@@ -35,6 +35,16 @@ TNotation BuildNotation(const TPuzzle& Start, const T4x4Matrix& ToView, const st
   return TNotation(std::move(Axes), {}, false);
 }
 
+namespace {
+
+TNotation StartNotation(const TPuzzle& Start, const std::string& Definition) {
+  const TPuzzleHeader& H = Start.Header;
+  return BuildNotation(Start, H.HasStartView ? StartViewMatrix(H.StartZAngle, H.StartXAngle) : StartViewMatrix(),
+                       Definition);
+}
+
+}  // namespace
+
 TNotation NotationOf(const TPuzzle& Puzzle, const TDefinitionLoader& Load) {
   const std::string Definition = TLibrary::ResolveFileName(Puzzle.Header.FileName);
   std::unique_ptr<TPuzzle> Start;
@@ -46,10 +56,12 @@ TNotation NotationOf(const TPuzzle& Puzzle, const TDefinitionLoader& Load) {
       Start.reset();
     }
   }
-  if (Start && SameLayerCounts(AxisShapes(*Start), AxisShapes(Puzzle))) {
-    const TPuzzleHeader& H = Start->Header;
-    return BuildNotation(*Start, H.HasStartView ? StartViewMatrix(H.StartZAngle, H.StartXAngle) : StartViewMatrix(),
-                         Definition);
-  }
+  if (Start && SameLayerCounts(AxisShapes(*Start), AxisShapes(Puzzle))) return StartNotation(*Start, Definition);
   return BuildNotation(Puzzle, TMatrix::SingleMatrix(), "");
+}
+
+std::optional<TNotation> StartNotationOf(const TPuzzle& Fresh) {
+  const std::string Definition = TLibrary::ResolveFileName(Fresh.Header.FileName);
+  if (!IsDefinitionFile(Definition)) return std::nullopt;
+  return StartNotation(Fresh, Definition);
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "geometry/uMatrix.h"
@@ -27,3 +28,7 @@ using TDefinitionLoader = std::function<std::unique_ptr<TPuzzle>(const std::stri
 TNotation BuildNotation(const TPuzzle& Start, const T4x4Matrix& ToView, const std::string& DefinitionFile);
 // The notation of a loaded puzzle, by the rules above.
 TNotation NotationOf(const TPuzzle& Puzzle, const TDefinitionLoader& Load);
+// What NotationOf builds from a fresh load of Fresh's definition, for a puzzle that is that fresh
+// load (nothing turned or carried it into a view yet): a big puzzle is not loaded twice for its
+// names. Empty when the header names no definition document that exists.
+std::optional<TNotation> StartNotationOf(const TPuzzle& Fresh);

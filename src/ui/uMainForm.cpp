@@ -450,13 +450,28 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
   malloc_trim(0);
   FStandIn = false;
   AttachPuzzle();
+  const bool Definition = LowerSuffix(QString::fromStdString(FileName)) == "xml";
+  std::vector<const TAxis*> FreshAxes;
+  if (Definition) {
+    for (const auto& Axis : CurrentPuzzle->FAxes) FreshAxes.push_back(Axis.get());
+    NameFreshAxes();
+  }
   FViewSinceLoad = TMatrix::SingleMatrix();
   if (FReloadView)
     TransPuzzle(*FReloadView);
-  else if (LowerSuffix(QString::fromStdString(FileName)) == "xml")
+  else if (Definition)
     ApplyInitialView();
   if (CurrentPuzzle->Header.Name.empty()) CurrentPuzzle->Header.Name = Name;
   CurrentPuzzle->AfterLoadEvent();
+  if (FNotation) {
+    // The names were taken before the view turned the axes; a class whose set-up gives the axes
+    // other layers or replaces them is named from a load of its own when first needed.
+    bool Same = FreshAxes.size() == CurrentPuzzle->FAxes.size();
+    for (size_t i = 0; Same && i < FreshAxes.size(); ++i) Same = FreshAxes[i] == CurrentPuzzle->FAxes[i].get();
+    const std::vector<TAxisShape> Shapes = AxisShapes(*CurrentPuzzle);
+    for (size_t i = 0; Same && i < Shapes.size(); ++i) Same = Shapes[i] == FNotation->Axis(static_cast<int32_t>(i));
+    if (!Same) FNotation.reset();
+  }
   GraphicsEngine->OnAfterPuzzleLoad();
   Log(QString("Puzzle loaded. Parts: %1. Colored faces: %2. Axes: %3.")
           .arg(CurrentPuzzle->FParts.size())

@@ -213,8 +213,10 @@ class TMainForm : public QMainWindow {
 
   // --- Moves in notation and from the keyboard ---
 
-  // The shown puzzle's notation, built when first asked for after a load.
+  // The shown puzzle's notation: a definition's is built as it loads, a saved state's when first asked for.
   const TNotation& Notation();
+  // Names the axes of a definition just loaded, before the start view turns them.
+  void NameFreshAxes();
   // Parses Text in the puzzle's notation and makes its moves, animated or at once; a sequence
   // that cannot be read is reported and nothing turns. True when every move was made.
   bool MakeMoves(const QString& Text, bool Animated);

@@ -44,6 +44,16 @@ const TNotation& TMainForm::Notation() {
   return FNotation ? *FNotation : kNone;
 }
 
+void TMainForm::NameFreshAxes() {
+  try {
+    if (std::optional<TNotation> Names = StartNotationOf(*CurrentPuzzle))
+      FNotation = std::make_unique<TNotation>(std::move(*Names));
+  } catch (const std::exception&) {
+    // Named from a load of its own when first needed, which reports what is wrong then.
+    FNotation.reset();
+  }
+}
+
 bool TMainForm::AnimateTurn(int AxisNo, const TLayerFlags& Layers, TReal Angle) {
   TPuzzle& P = *CurrentPuzzle;
   if (P.TurningState != tsFree || FInteractiveDisabled) return false;

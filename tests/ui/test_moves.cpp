@@ -6,6 +6,10 @@
 #include <QSettings>
 #include <QTest>
 
+#include "files/uLibrary.h"
+#include "geometry/uUtils.h"
+#include "model/uPuzzle.h"
+#include "notation/uPuzzleNotation.h"
 #include "ui/MainFormFixture.h"
 #include "ui/uKeyTurning.h"
 #include "ui/uMovesPanel.h"
@@ -117,4 +121,39 @@ TEST_F(MainFormTest, TheKeyMapIsKeptInTheSettings) {
   EXPECT_EQ(F.HistoryText(), "R2 R U R U");
   QTest::keyClick(F.View(), Qt::Key_R);  // no longer in the map, and not a generic key
   EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 5);
+}
+
+// A definition is named as it is loaded, before the start view turns its axes: the names equal
+// those of a fresh load of the document, and asking for them reads no file. A class that
+// replaces its axes while it is set up (the K-cube) is named from a load of its own.
+TEST_F(MainFormTest, ADefinitionIsNamedAtItsLoadAsAFreshLoadNamesIt) {
+  TMainForm& F = Start();
+  const TDefinitionLoader Load = [](const std::string& FileName) { return TLibrary::LoadPuzzleOfItsClass(FileName); };
+  const struct {
+    const char* Document;
+    bool ReadsAgain;
+  } Cases[] = {
+      {"Cubes/cube3.xml", false},           {"Cubes/cube4.xml", false},
+      {"Other shapes/pyraminx.xml", false}, {"Other shapes/megaminx.xml", false},
+      {"Other shapes/skewb.xml", false},    {"Special/crazy332.xml", false},
+      {"Special/kcube3colour.xml", false}, {"Special/kcube.xml", true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Document);
+    ASSERT_TRUE(F.LoadPuzzleFromFile(QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/") + C.Document));
+    TFileReadLog Read;
+    const TNotation& Kept = F.Notation();
+    EXPECT_EQ(!Read.Files().empty(), C.ReadsAgain);
+    const TNotation Fresh = NotationOf(*F.CurrentPuzzle, Load);
+    EXPECT_EQ(Kept.IsCube(), Fresh.IsCube());
+    ASSERT_EQ(Kept.AxisCount(), Fresh.AxisCount());
+    ASSERT_EQ(Kept.Names().size(), Fresh.Names().size());
+    for (size_t i = 0; i < Kept.Names().size(); ++i) {
+      const TMoveName& A = Kept.Names()[i];
+      const TMoveName& B = Fresh.Names()[i];
+      EXPECT_TRUE(A.Text == B.Text && A.Kind == B.Kind && A.AxisNo == B.AxisNo && A.End == B.End &&
+                  A.Layers == B.Layers && A.Unit == B.Unit)
+          << i << ": " << A.Text << " against " << B.Text;
+    }
+  }
 }
