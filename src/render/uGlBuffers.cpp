@@ -1,6 +1,5 @@
 #include "render/uGlBuffers.h"
 
-#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -10,6 +9,7 @@
 #include "model/uFace.h"
 #include "model/uPart.h"
 #include "model/uPuzzle.h"
+#include "render/uGlContext.h"
 
 // The buffer entry points come through EGL, as the framebuffer ones do.
 struct TGlBuffers::TCalls {
@@ -22,11 +22,6 @@ struct TGlBuffers::TCalls {
 };
 
 namespace {
-
-template <typename T>
-void Load(T& Call, const char* Name) {
-  Call = reinterpret_cast<T>(eglGetProcAddress(Name));
-}
 
 // The value glVertex3d and glNormal3d hand the rasteriser: the double, then single precision.
 float Single(TReal V) { return static_cast<float>(static_cast<double>(V)); }
@@ -48,11 +43,11 @@ bool TGlBuffers::Available() {
   if (!FCalls) {
     static const TCalls Calls = [] {
       TCalls C;
-      Load(C.GenBuffers, "glGenBuffers");
-      Load(C.DeleteBuffers, "glDeleteBuffers");
-      Load(C.BindBuffer, "glBindBuffer");
-      Load(C.BufferData, "glBufferData");
-      Load(C.BufferSubData, "glBufferSubData");
+      LoadGlCall(C.GenBuffers, "glGenBuffers");
+      LoadGlCall(C.DeleteBuffers, "glDeleteBuffers");
+      LoadGlCall(C.BindBuffer, "glBindBuffer");
+      LoadGlCall(C.BufferData, "glBufferData");
+      LoadGlCall(C.BufferSubData, "glBufferSubData");
       return C;
     }();
     FCalls = &Calls;

@@ -62,23 +62,18 @@ struct TFramebufferCalls {
   }
 };
 
-template <typename T>
-void Load(T& Call, const char* Name) {
-  Call = reinterpret_cast<T>(eglGetProcAddress(Name));
-}
-
 const TFramebufferCalls& FramebufferCalls() {
   static const TFramebufferCalls Calls = [] {
     TFramebufferCalls C;
-    Load(C.GenFramebuffers, "glGenFramebuffers");
-    Load(C.DeleteFramebuffers, "glDeleteFramebuffers");
-    Load(C.BindFramebuffer, "glBindFramebuffer");
-    Load(C.CheckFramebufferStatus, "glCheckFramebufferStatus");
-    Load(C.FramebufferRenderbuffer, "glFramebufferRenderbuffer");
-    Load(C.GenRenderbuffers, "glGenRenderbuffers");
-    Load(C.DeleteRenderbuffers, "glDeleteRenderbuffers");
-    Load(C.BindRenderbuffer, "glBindRenderbuffer");
-    Load(C.RenderbufferStorage, "glRenderbufferStorage");
+    LoadGlCall(C.GenFramebuffers, "glGenFramebuffers");
+    LoadGlCall(C.DeleteFramebuffers, "glDeleteFramebuffers");
+    LoadGlCall(C.BindFramebuffer, "glBindFramebuffer");
+    LoadGlCall(C.CheckFramebufferStatus, "glCheckFramebufferStatus");
+    LoadGlCall(C.FramebufferRenderbuffer, "glFramebufferRenderbuffer");
+    LoadGlCall(C.GenRenderbuffers, "glGenRenderbuffers");
+    LoadGlCall(C.DeleteRenderbuffers, "glDeleteRenderbuffers");
+    LoadGlCall(C.BindRenderbuffer, "glBindRenderbuffer");
+    LoadGlCall(C.RenderbufferStorage, "glRenderbufferStorage");
     return C;
   }();
   return Calls;
@@ -242,3 +237,5 @@ bool TGlContext::IsSupported(std::string* Why) {
   if (Why) *Why = Reason;
   return Reason.empty();
 }
+
+void* GlProcAddress(const char* Name) { return reinterpret_cast<void*>(eglGetProcAddress(Name)); }

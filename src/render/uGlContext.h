@@ -12,6 +12,14 @@
 #include <memory>
 #include <string>
 
+// An OpenGL entry point beyond the 1.1 ones the library exports, as EGL gives it (null when the
+// driver has none); both the framebuffer and the buffer calls come this way.
+void* GlProcAddress(const char* Name);
+template <typename T>
+void LoadGlCall(T& Call, const char* Name) {
+  Call = reinterpret_cast<T>(GlProcAddress(Name));
+}
+
 class TGlContext {
  public:
   TGlContext();
