@@ -5,8 +5,8 @@
 // gone, no longer loads, or has other axes now, the state's own axes are named as they lie, which
 // is how the program shows a saved state when it opens it, and the document's names are not used.
 //
-// The window builds the notation once per loaded puzzle and keeps it; the command-line tool
-// builds it where a step needs it. Both pass their own loader, the one they open puzzles with.
+// The window builds the notation once per loaded puzzle and keeps it (a definition's as it is
+// loaded, before the start view turns it); the command-line tool builds it where a step needs it. Both pass their own loader, the one they open puzzles with.
 #pragma once
 
 #include <functional>
