@@ -141,17 +141,52 @@ THalfOfPlane TFace::HalfPlane(const TPlane& Plane) const {
 void TFace::CheckFace() {
   const bool Removed = RemoveDegenerateCorners(
       [this] { return GetVertexCount(); },
-      [this](int i) { return IsDuplicateVertex(*this, i) || IsStraightVertex(*this, i) || IsSpikeVertex(*this, i); },
+      [this](int i) {
+        return IsDuplicateVertex(*this, i) || IsStraightOrSpikeCorner(GetVertex(i - 1), GetVertex(i), GetVertex(i + 1));
+      },
       [this](int i) { EraseCorner(FVertices, i, IsDuplicateVertex(*this, i)); });
   if (Removed) Invalidate();
 }
 
+namespace {
+
+// Whether the edges In (into a corner) and Out (out of it) surely meet at an angle of more than
+// a thousandth of a radian and less than pi minus that: then their unit directions differ, and
+// one differs from the other's opposite, by about that much, ten times the 1e-4 of IsNear, so the
+// corner is neither straight nor a spike. Cheap (no root, no division), and false, leaving the
+// decision to the exact tests, whenever rounding could matter: lengths out of a safe range,
+// infinities and NaNs. The cross product's rounding is below 1e-18 of |In| |Out|, so a sine
+// measured above 1e-3 is truly above 0.999999e-3.
+bool SurelyTurns(const TVector& In, const TVector& Out) {
+  constexpr TReal kSmallest = 1e-1000L, kLargest = 1e1000L;
+  const TReal In2 = In.SumOfSquares();
+  const TReal Out2 = Out.SumOfSquares();
+  if (!(In2 > kSmallest && In2 < kLargest && Out2 > kSmallest && Out2 < kLargest)) return false;
+  return (In * Out).SumOfSquares() > 1e-6L * In2 * Out2;
+}
+
+}  // namespace
+
 bool IsStraightCorner(const TVector& Prev, const TVector& P, const TVector& Next) {
-  return (P - Prev).Norm().IsNear((Next - P).Norm());
+  const TVector In = P - Prev;
+  const TVector Out = Next - P;
+  if (SurelyTurns(In, Out)) return false;
+  return In.Norm().IsNear(Out.Norm());
 }
 
 bool IsSpikeCorner(const TVector& Prev, const TVector& P, const TVector& Next) {
-  return (P - Prev).Norm().IsNear((P - Next).Norm());
+  const TVector In = P - Prev;
+  const TVector Back = P - Next;
+  if (SurelyTurns(In, Back)) return false;
+  return In.Norm().IsNear(Back.Norm());
+}
+
+bool IsStraightOrSpikeCorner(const TVector& Prev, const TVector& P, const TVector& Next) {
+  const TVector In = P - Prev;
+  const TVector Out = Next - P;
+  if (SurelyTurns(In, Out)) return false;
+  const TVector InDirection = In.Norm();
+  return InDirection.IsNear(Out.Norm()) || InDirection.IsNear((P - Next).Norm());
 }
 
 bool IsDuplicateVertex(const TFace& Face, int i) {

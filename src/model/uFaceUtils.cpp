@@ -119,8 +119,7 @@ void CleanOutline(std::vector<TOutlineCorner>& Outline) {
   RemoveDegenerateCorners(
       [&] { return static_cast<int>(Outline.size()); },
       [&](int i) {
-        return Duplicate(i) || IsStraightCorner(At(i - 1), At(i), At(i + 1)) ||
-               IsSpikeCorner(At(i - 1), At(i), At(i + 1));
+        return Duplicate(i) || IsStraightOrSpikeCorner(At(i - 1), At(i), At(i + 1));
       },
       [&](int i) { EraseCorner(Outline, i, Duplicate(i)); });
 }
@@ -135,14 +134,9 @@ bool IsRedundantJunction(const TVector& P, const TVector& Q, const TVector& R) {
   return (ToQ * ToR).GetAbs() <= 4e-6L * Lengths && ToQ.ScalarMult(ToR) < 0;
 }
 
-}  // namespace
-
-bool TFaceUtils::CutFace(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible,
-                         std::vector<TVector>* PartVertices, std::vector<std::unique_ptr<TFace>>& Faces) {
-  if (Face.GetVertexCount() < 3) return false;
-  TCutScratch& S = Scratch();
-  if (!BuildRing(Face, Plane, S.Ring)) return false;
-  InsertCrossings(S.Ring, S.Twins);
+// The pieces on the outside of Plane of the face whose ring and crossings S holds.
+bool EmitOutsidePieces(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible, TCutScratch& S,
+                       std::vector<TVector>* PartVertices, std::vector<std::unique_ptr<TFace>>& Faces) {
   // Walking the crossings along N x FN keeps each piece counter-clockwise. A face without a
   // normal (all corners on one line) gives no direction: every crossing then ties at 0 rather
   // than sorting by NaN.
@@ -166,6 +160,58 @@ bool TFaceUtils::CutFace(const TFace& Face, const TPlane& Plane, bool CutEdgesIn
     Produced = true;
   }
   return Produced;
+}
+
+TVertexType OtherSide(TVertexType Type) {
+  switch (Type) {
+    case vtInside: return vtOutside;
+    case vtOutside: return vtInside;
+    case vtGoInside: return vtGoOutside;
+    case vtGoOutside: return vtGoInside;
+    case vtSide: break;
+  }
+  return vtSide;
+}
+
+// Makes S what BuildRing and InsertCrossings make for the plane turned round. Its normal and
+// distance are the exact negatives, so is every corner's signed distance (the products and sums
+// only change sign), and with them every side, every "follows its predecessor", and the
+// crossings' fractions -d_a / (d_b - d_a), hence their points.
+void TurnCutRound(TCutScratch& S, int Corners) {
+  for (int i = 0; i < static_cast<int>(S.Ring.size()); ++i) {
+    TCutVertex& V = S.Ring[i];
+    V.typ = OtherSide(V.typ);
+    V.used = false;
+    if (i < Corners) V.Distance = -V.Distance;
+  }
+  for (TCutVertex& T : S.Twins) T.typ = OtherSide(T.typ);
+}
+
+}  // namespace
+
+bool TFaceUtils::CutFace(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible,
+                         std::vector<TVector>* PartVertices, std::vector<std::unique_ptr<TFace>>& Faces) {
+  if (Face.GetVertexCount() < 3) return false;
+  TCutScratch& S = Scratch();
+  if (!BuildRing(Face, Plane, S.Ring)) return false;
+  InsertCrossings(S.Ring, S.Twins);
+  return EmitOutsidePieces(Face, Plane, CutEdgesInvisible, S, PartVertices, Faces);
+}
+
+void TFaceUtils::CutFaceBothSides(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible,
+                                  std::vector<TVector>* InsideVertices,
+                                  std::vector<std::unique_ptr<TFace>>& InsideFaces,
+                                  std::vector<TVector>* OutsideVertices,
+                                  std::vector<std::unique_ptr<TFace>>& OutsideFaces) {
+  if (Face.GetVertexCount() < 3) return;
+  TCutScratch& S = Scratch();
+  if (!BuildRing(Face, Plane, S.Ring)) return;
+  InsertCrossings(S.Ring, S.Twins);
+  EmitOutsidePieces(Face, Plane, CutEdgesInvisible, S, OutsideVertices, OutsideFaces);
+  TPlane Opposite = Plane;
+  Opposite.TurnRound();
+  TurnCutRound(S, Face.GetVertexCount());
+  EmitOutsidePieces(Face, Opposite, CutEdgesInvisible, S, InsideVertices, InsideFaces);
 }
 
 bool MergeFaces(const TFace& A, const TFace& B, TFace& Out) {
