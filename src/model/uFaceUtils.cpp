@@ -113,6 +113,8 @@ void WalkOutline(TCutScratch& S, int Start, bool CutEdgesInvisible) {
 void CleanOutline(std::vector<TOutlineCorner>& Outline) {
   auto At = [&](int i) -> const TVector& {
     const int n = static_cast<int>(Outline.size());
+    // Mostly in range: a division costs more than the rest of the look-up.
+    if (static_cast<unsigned>(i) < static_cast<unsigned>(n)) return Outline[i].Point;
     return Outline[((i % n) + n) % n].Point;
   };
   auto Duplicate = [&](int i) { return At(i).IsNear(At(i - 1)); };
@@ -134,14 +136,18 @@ bool IsRedundantJunction(const TVector& P, const TVector& Q, const TVector& R) {
   return (ToQ * ToR).GetAbs() <= 4e-6L * Lengths && ToQ.ScalarMult(ToR) < 0;
 }
 
-// The pieces on the outside of Plane of the face whose ring and crossings S holds.
-bool EmitOutsidePieces(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible, TCutScratch& S,
+// The direction the crossings are walked along. Walking them along N x FN keeps each piece
+// counter-clockwise. A face without a normal (all corners on one line) gives no direction:
+// every crossing then ties at 0 rather than sorting by NaN.
+TVector CutLine(const TFace& Face, const TPlane& Plane) {
+  const TVector L = Plane.NormVect * Face.GetNorm();
+  return L.SumOfSquares() == 0 ? TVector() : L.Norm();
+}
+
+// The pieces on the outside of the plane of the cut line L of the face whose ring and crossings
+// S holds.
+bool EmitOutsidePieces(const TFace& Face, const TVector& L, bool CutEdgesInvisible, TCutScratch& S,
                        std::vector<TVector>* PartVertices, std::vector<std::unique_ptr<TFace>>& Faces) {
-  // Walking the crossings along N x FN keeps each piece counter-clockwise. A face without a
-  // normal (all corners on one line) gives no direction: every crossing then ties at 0 rather
-  // than sorting by NaN.
-  TVector L = Plane.NormVect * Face.GetNorm();
-  L = L.SumOfSquares() == 0 ? TVector() : L.Norm();
   OrderCrossings(S.Twins, S.Order, L);
 
   bool Produced = false;
@@ -195,7 +201,7 @@ bool TFaceUtils::CutFace(const TFace& Face, const TPlane& Plane, bool CutEdgesIn
   TCutScratch& S = Scratch();
   if (!BuildRing(Face, Plane, S.Ring)) return false;
   InsertCrossings(S.Ring, S.Twins);
-  return EmitOutsidePieces(Face, Plane, CutEdgesInvisible, S, PartVertices, Faces);
+  return EmitOutsidePieces(Face, CutLine(Face, Plane), CutEdgesInvisible, S, PartVertices, Faces);
 }
 
 void TFaceUtils::CutFaceBothSides(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible,
@@ -207,11 +213,14 @@ void TFaceUtils::CutFaceBothSides(const TFace& Face, const TPlane& Plane, bool C
   TCutScratch& S = Scratch();
   if (!BuildRing(Face, Plane, S.Ring)) return;
   InsertCrossings(S.Ring, S.Twins);
-  EmitOutsidePieces(Face, Plane, CutEdgesInvisible, S, OutsideVertices, OutsideFaces);
-  TPlane Opposite = Plane;
-  Opposite.TurnRound();
+  const TVector L = CutLine(Face, Plane);
+  EmitOutsidePieces(Face, L, CutEdgesInvisible, S, OutsideVertices, OutsideFaces);
   TurnCutRound(S, Face.GetVertexCount());
-  EmitOutsidePieces(Face, Opposite, CutEdgesInvisible, S, InsideVertices, InsideFaces);
+  // The plane turned round gives the exact negative: each component of the cross product is a
+  // difference of two products that both change sign, the sum of squares and the scale of the
+  // normalisation stay the same. (No direction stays the zero vector, as CutLine gives it.)
+  const TVector Back = L.SumOfSquares() == 0 ? TVector() : -L;
+  EmitOutsidePieces(Face, Back, CutEdgesInvisible, S, InsideVertices, InsideFaces);
 }
 
 bool MergeFaces(const TFace& A, const TFace& B, TFace& Out) {

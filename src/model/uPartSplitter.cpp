@@ -22,8 +22,22 @@ bool IsFinite(const TVector& V) {
   return std::isfinite(V.FData[0]) && std::isfinite(V.FData[1]) && std::isfinite(V.FData[2]);
 }
 
+// NaN when a component is NaN (std::max would drop it), so that such a part is left to the
+// vertex tests whatever coordinate its extents are read from.
 TReal LargestComponent(const TVector& V) {
+  if (std::isnan(V.FData[0]) || std::isnan(V.FData[1]) || std::isnan(V.FData[2]))
+    return std::numeric_limits<TReal>::quiet_NaN();
   return std::max({std::fabs(V.FData[0]), std::fabs(V.FData[1]), std::fabs(V.FData[2])});
+}
+
+// c when V is the unit vector along coordinate c (the other two components zeros), else -1.
+// Along it the projection v·N is v's coordinate c itself: the zero terms add nothing to a finite
+// sum but the sign of a zero, and zeros of either sign compare alike, which is all the extents
+// are used for. (A part with a coordinate not finite is left to the vertex tests anyway.)
+int UnitCoordinate(const TVector& V) {
+  for (int c = 0; c < 3; ++c)
+    if (V.FData[c] == 1 && V.FData[(c + 1) % 3] == 0 && V.FData[(c + 2) % 3] == 0) return c;
+  return -1;
 }
 
 }  // namespace
@@ -34,7 +48,8 @@ TPartSplitter::TPartSplitter(std::span<const TSplitPlane> Planes) : FPlanes(Plan
   for (size_t k = 0; k < FPlanes.size(); ++k) {
     const TPlane& P = FPlanes[k].Plane;
     if (FGroups.empty() || !SameBits(FGroups.back().Normal, P.NormVect))
-      FGroups.push_back({k, k, P.NormVect, IsFinite(P.NormVect), LargestComponent(P.NormVect), 0});
+      FGroups.push_back(
+          {k, k, P.NormVect, IsFinite(P.NormVect), LargestComponent(P.NormVect), 0, UnitCoordinate(P.NormVect)});
     TGroup& G = FGroups.back();
     G.End = k + 1;
     G.LargestOffset = std::max(G.LargestOffset, std::fabs(P.NormDistance));
@@ -61,9 +76,11 @@ void TPartSplitter::Measure(TItem& Item) {
   Item.Scale = 0;
   Item.Exact = false;
   for (const TVector& V : Vertices) {
-    Item.Scale = std::max(Item.Scale, LargestComponent(V));
+    const TReal Largest = LargestComponent(V);
+    Item.Scale = std::isnan(Largest) ? Largest : std::max(Item.Scale, Largest);
     for (size_t g = 0; g < Groups; ++g) {
-      const TReal p = V.ScalarMult(FGroups[g].Normal);
+      const int c = FGroups[g].Coordinate;
+      const TReal p = c >= 0 ? V.FData[c] : V.ScalarMult(FGroups[g].Normal);
       if (p < Low[g]) Low[g] = p;
       if (p > High[g]) High[g] = p;
     }

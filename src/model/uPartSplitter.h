@@ -56,6 +56,7 @@ class TPartSplitter {
     bool Ascending;           // offsets non-decreasing and finite: bisection applies
     TReal NormalMagnitude;    // largest |component| of the normal
     TReal LargestOffset;      // largest |offset| in the run
+    int Coordinate;           // the coordinate the normal is the unit vector of, or -1
   };
   // A part on the stack of the split. Its extents along every group's normal are in FExtents,
   // at the item's depth: the stack only grows and shrinks at its top, so the depth's slots are
