@@ -168,16 +168,22 @@ namespace {
 // Whether the edges In (into a corner) and Out (out of it) surely meet at an angle of more than
 // a thousandth of a radian and less than pi minus that: then their unit directions differ, and
 // one differs from the other's opposite, by about that much, ten times the 1e-4 of IsNear, so the
-// corner is neither straight nor a spike. Cheap (no root, no division), and false, leaving the
-// decision to the exact tests, whenever rounding could matter: lengths out of a safe range,
-// infinities and NaNs. The cross product's rounding is below 1e-18 of |In| |Out|, so a sine
-// measured above 1e-3 is truly above 0.999999e-3.
+// corner is neither straight nor a spike. Cheap (no root, no division, doubles), and false,
+// leaving the decision to the exact tests, whenever rounding could matter: lengths out of a safe
+// range, infinities and NaNs. Rounding to doubles moves each component by 1e-16 of itself and
+// the cross product's rounding is of that order of |In| |Out|, so a sine measured above 1e-3 is
+// truly above 0.999999e-3.
 bool SurelyTurns(const TVector& In, const TVector& Out) {
-  constexpr TReal kSmallest = 1e-1000L, kLargest = 1e1000L;
-  const TReal In2 = In.SumOfSquares();
-  const TReal Out2 = Out.SumOfSquares();
+  constexpr double kSmallest = 1e-200, kLargest = 1e200;
+  const double a0 = static_cast<double>(In.FData[0]), a1 = static_cast<double>(In.FData[1]),
+               a2 = static_cast<double>(In.FData[2]);
+  const double b0 = static_cast<double>(Out.FData[0]), b1 = static_cast<double>(Out.FData[1]),
+               b2 = static_cast<double>(Out.FData[2]);
+  const double In2 = a0 * a0 + a1 * a1 + a2 * a2;
+  const double Out2 = b0 * b0 + b1 * b1 + b2 * b2;
   if (!(In2 > kSmallest && In2 < kLargest && Out2 > kSmallest && Out2 < kLargest)) return false;
-  return (In * Out).SumOfSquares() > 1e-6L * In2 * Out2;
+  const double c0 = a1 * b2 - a2 * b1, c1 = a2 * b0 - a0 * b2, c2 = a0 * b1 - a1 * b0;
+  return c0 * c0 + c1 * c1 + c2 * c2 > 1e-6 * In2 * Out2;
 }
 
 }  // namespace
