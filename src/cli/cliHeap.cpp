@@ -15,6 +15,8 @@ constexpr size_t kReserve = size_t(128) << 20;
 // Below malloc's threshold for separate mappings, so the probes come from the heap.
 constexpr size_t kProbe = size_t(64) << 10;
 constexpr int kMaxProbes = 64;
+// malloc's own default of M_TOP_PAD.
+constexpr size_t kUsualTopPad = size_t(128) << 10;
 
 uintptr_t AlignUp(uintptr_t A) { return (A + kHugePage - 1) & ~(kHugePage - 1); }
 uintptr_t AlignDown(uintptr_t A) { return A & ~(kHugePage - 1); }
@@ -22,8 +24,7 @@ uintptr_t AlignDown(uintptr_t A) { return A & ~(kHugePage - 1); }
 }  // namespace
 
 void cli::PrepareHeap() {
-  // Every growth of the heap is made at least this large, and a free never gives the top of the
-  // heap back below it: the range asked for huge pages stays part of the heap.
+  // The next growth of the heap is made this large.
   if (mallopt(M_TOP_PAD, static_cast<int>(kReserve)) == 0) return;
   const auto Start = reinterpret_cast<uintptr_t>(sbrk(0));
   // Allocating past the free top of the heap makes malloc grow it, by the reserve.
@@ -35,6 +36,10 @@ void cli::PrepareHeap() {
     ++Count;
   }
   const auto End = reinterpret_cast<uintptr_t>(sbrk(0));
+  // Later growths go back to malloc's usual step, so that where memory is short they ask for no
+  // more than they need; a free keeps the reserve unless far more than it lies unused at the top.
+  mallopt(M_TOP_PAD, static_cast<int>(kUsualTopPad));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kReserve));
   for (int i = 0; i < Count; ++i) free(Probes[i]);
   const uintptr_t From = AlignUp(Start);
   const uintptr_t To = AlignDown(End);
