@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cliCommon.h"
+#include "cli/cliHeap.h"
 #include "geometry/uUtils.h"
 
 namespace {
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     std::cout << "quorvex-cli " << QUORVEX_VERSION << "\n";
     return cli::kOk;
   }
+  cli::PrepareHeap();
   const auto It = Commands().find(Args[0]);
   if (It == Commands().end()) {
     std::cerr << "quorvex-cli: unknown command '" << Args[0] << "'\n";

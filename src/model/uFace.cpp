@@ -30,6 +30,8 @@ void TFace::Assign(const TFace& Face) {
 
 int TFace::Wrap(int i) const {
   const int n = GetVertexCount();
+  // Most callers ask for a corner in range; a division costs more than the rest of a look-up.
+  if (static_cast<unsigned>(i) < static_cast<unsigned>(n)) return i;
   const int r = i % n;
   return r < 0 ? r + n : r;
 }
@@ -47,7 +49,11 @@ void TFace::AddVertexByIndex(int32_t Index, bool Visible) {
 
 bool TFace::AddVector(const TVector& Point, bool Visible) {
   auto& Points = *FPartVertices;
-  const auto Found = std::find_if(Points.begin(), Points.end(), [&](const TVector& V) { return V.IsNear(Point); });
+  // IsNear sums three distances that are not negative, so one of them reaching the bound
+  // already decides "not near" (and a NaN goes on to the full test, which rejects it as well).
+  const auto Found = std::find_if(Points.begin(), Points.end(), [&](const TVector& V) {
+    return !(std::fabs(V.FData[0] - Point.FData[0]) >= 1e-4L) && V.IsNear(Point);
+  });
   const bool Reused = Found != Points.end();
   int32_t Index;
   if (Reused) {
@@ -96,10 +102,18 @@ void TFace::UpdateNormalIndex() const {
   if (FNormalIndex < 0) return;
   const int k = FNormalIndex;
   const TVector Turn = (GetVertex(k + 1) - GetVertex(k)) * (GetVertex(k - 1) - GetVertex(k));
-  for (int i = 0; i < GetVertexCount(); ++i) {
-    const TVector Corner = (GetVertex(i + 1) - GetVertex(i)) * (GetVertex(i - 1) - GetVertex(i));
+  const std::vector<TVector>& Points = *FPartVertices;
+  const int n = GetVertexCount();
+  for (int i = 0; i < n; ++i) {
+    const TVector& Prev = Points[FVertices[i == 0 ? n - 1 : i - 1].Index];
+    const TVector& P = Points[FVertices[i].Index];
+    const TVector& Next = Points[FVertices[i + 1 == n ? 0 : i + 1].Index];
+    const TVector Corner = (Next - P) * (Prev - P);
+    const TReal Agreement = Corner.ScalarMult(Turn);
+    // The bound below is never positive: a corner that agrees needs no lengths (and no roots).
+    if (Agreement >= 0) continue;
     // Relative tolerance: rounding makes straight corners turn either way by a hair.
-    if (Corner.ScalarMult(Turn) < -4e-6L * Corner.GetAbs() * Turn.GetAbs()) {
+    if (Agreement < -4e-6L * Corner.GetAbs() * Turn.GetAbs()) {
       FConvexity = ftReflex;
       return;
     }
@@ -128,8 +142,9 @@ THalfOfPlane TFace::HalfPlane(const TPlane& Plane) const {
   const TVector P0 = Plane.NormVect * Plane.NormDistance;
   bool Inside = false;
   bool Outside = false;
-  for (int i = 0; i < GetVertexCount(); ++i) {
-    const TReal x = (GetVertex(i) - P0).ScalarMult(Plane.NormVect);
+  const std::vector<TVector>& Points = *FPartVertices;
+  for (const TVertex& Corner : FVertices) {
+    const TReal x = (Points[Corner.Index] - P0).ScalarMult(Plane.NormVect);
     if (x > kTolerance) Outside = true;
     if (x < -kTolerance) Inside = true;
     if (Inside && Outside) return hopIntersect;
@@ -141,17 +156,58 @@ THalfOfPlane TFace::HalfPlane(const TPlane& Plane) const {
 void TFace::CheckFace() {
   const bool Removed = RemoveDegenerateCorners(
       [this] { return GetVertexCount(); },
-      [this](int i) { return IsDuplicateVertex(*this, i) || IsStraightVertex(*this, i) || IsSpikeVertex(*this, i); },
+      [this](int i) {
+        return IsDuplicateVertex(*this, i) || IsStraightOrSpikeCorner(GetVertex(i - 1), GetVertex(i), GetVertex(i + 1));
+      },
       [this](int i) { EraseCorner(FVertices, i, IsDuplicateVertex(*this, i)); });
   if (Removed) Invalidate();
 }
 
+namespace {
+
+// Whether the edges In (into a corner) and Out (out of it) surely meet at an angle of more than
+// a thousandth of a radian and less than pi minus that: then their unit directions differ, and
+// one differs from the other's opposite, by about that much, ten times the 1e-4 of IsNear, so the
+// corner is neither straight nor a spike. Cheap (no root, no division, doubles), and false,
+// leaving the decision to the exact tests, whenever rounding could matter: lengths out of a safe
+// range, infinities and NaNs. Rounding to doubles moves each component by 1e-16 of itself and
+// the cross product's rounding is of that order of |In| |Out|, so a sine measured above 1e-3 is
+// truly above 0.999999e-3.
+bool SurelyTurns(const TVector& In, const TVector& Out) {
+  constexpr double kSmallest = 1e-200, kLargest = 1e200;
+  const double a0 = static_cast<double>(In.FData[0]), a1 = static_cast<double>(In.FData[1]),
+               a2 = static_cast<double>(In.FData[2]);
+  const double b0 = static_cast<double>(Out.FData[0]), b1 = static_cast<double>(Out.FData[1]),
+               b2 = static_cast<double>(Out.FData[2]);
+  const double In2 = a0 * a0 + a1 * a1 + a2 * a2;
+  const double Out2 = b0 * b0 + b1 * b1 + b2 * b2;
+  if (!(In2 > kSmallest && In2 < kLargest && Out2 > kSmallest && Out2 < kLargest)) return false;
+  const double c0 = a1 * b2 - a2 * b1, c1 = a2 * b0 - a0 * b2, c2 = a0 * b1 - a1 * b0;
+  return c0 * c0 + c1 * c1 + c2 * c2 > 1e-6 * In2 * Out2;
+}
+
+}  // namespace
+
 bool IsStraightCorner(const TVector& Prev, const TVector& P, const TVector& Next) {
-  return (P - Prev).Norm().IsNear((Next - P).Norm());
+  const TVector In = P - Prev;
+  const TVector Out = Next - P;
+  if (SurelyTurns(In, Out)) return false;
+  return In.Norm().IsNear(Out.Norm());
 }
 
 bool IsSpikeCorner(const TVector& Prev, const TVector& P, const TVector& Next) {
-  return (P - Prev).Norm().IsNear((P - Next).Norm());
+  const TVector In = P - Prev;
+  const TVector Back = P - Next;
+  if (SurelyTurns(In, Back)) return false;
+  return In.Norm().IsNear(Back.Norm());
+}
+
+bool IsStraightOrSpikeCorner(const TVector& Prev, const TVector& P, const TVector& Next) {
+  const TVector In = P - Prev;
+  const TVector Out = Next - P;
+  if (SurelyTurns(In, Out)) return false;
+  const TVector InDirection = In.Norm();
+  return InDirection.IsNear(Out.Norm()) || InDirection.IsNear((P - Next).Norm());
 }
 
 bool IsDuplicateVertex(const TFace& Face, int i) {
@@ -172,10 +228,12 @@ bool IsSpikeVertex(const TFace& Face, int i) {
 int FindNormalVertex(const TFace& Face) {
   const int n = Face.GetVertexCount();
   if (n < 3) return -1;
-  TVector Min = Face.GetVertex(0);
+  const std::vector<TVector>& Points = *Face.PartVertices();
+  const std::vector<TVertex>& Ring = Face.Vertices();
+  TVector Min = Points[Ring[0].Index];
   TVector Max = Min;
   for (int i = 1; i < n; ++i) {
-    const TVector P = Face.GetVertex(i);
+    const TVector& P = Points[Ring[i].Index];
     for (int c = 0; c < 3; ++c) {
       Min.FData[c] = std::min(Min.FData[c], P.FData[c]);
       Max.FData[c] = std::max(Max.FData[c], P.FData[c]);
@@ -189,7 +247,7 @@ int FindNormalVertex(const TFace& Face) {
     Axis = 1;
   int k = 0;
   for (int i = 1; i < n; ++i)
-    if (Face.GetVertex(i).FData[Axis] < Face.GetVertex(k).FData[Axis]) k = i;
+    if (Points[Ring[i].Index].FData[Axis] < Points[Ring[k].Index].FData[Axis]) k = i;
   for (int Steps = 0; Steps < n && IsStraightVertex(Face, k); ++Steps) ++k;
   return k % n;
 }

@@ -114,6 +114,8 @@ bool IsOppositeFace(const TFace& A, const TFace& B);
 // The same corner tests on bare points.
 bool IsStraightCorner(const TVector& Prev, const TVector& P, const TVector& Next);
 bool IsSpikeCorner(const TVector& Prev, const TVector& P, const TVector& Next);
+// Either of the two, with the shared work done once.
+bool IsStraightOrSpikeCorner(const TVector& Prev, const TVector& P, const TVector& Next);
 
 // Removes corner i of a ring of corners that carry the visibility of their leaving edge. A
 // duplicate hands that visibility to the corner before it: the edge between the two has no

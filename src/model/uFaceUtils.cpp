@@ -113,14 +113,15 @@ void WalkOutline(TCutScratch& S, int Start, bool CutEdgesInvisible) {
 void CleanOutline(std::vector<TOutlineCorner>& Outline) {
   auto At = [&](int i) -> const TVector& {
     const int n = static_cast<int>(Outline.size());
+    // Mostly in range: a division costs more than the rest of the look-up.
+    if (static_cast<unsigned>(i) < static_cast<unsigned>(n)) return Outline[i].Point;
     return Outline[((i % n) + n) % n].Point;
   };
   auto Duplicate = [&](int i) { return At(i).IsNear(At(i - 1)); };
   RemoveDegenerateCorners(
       [&] { return static_cast<int>(Outline.size()); },
       [&](int i) {
-        return Duplicate(i) || IsStraightCorner(At(i - 1), At(i), At(i + 1)) ||
-               IsSpikeCorner(At(i - 1), At(i), At(i + 1));
+        return Duplicate(i) || IsStraightOrSpikeCorner(At(i - 1), At(i), At(i + 1));
       },
       [&](int i) { EraseCorner(Outline, i, Duplicate(i)); });
 }
@@ -135,19 +136,18 @@ bool IsRedundantJunction(const TVector& P, const TVector& Q, const TVector& R) {
   return (ToQ * ToR).GetAbs() <= 4e-6L * Lengths && ToQ.ScalarMult(ToR) < 0;
 }
 
-}  // namespace
+// The direction the crossings are walked along. Walking them along N x FN keeps each piece
+// counter-clockwise. A face without a normal (all corners on one line) gives no direction:
+// every crossing then ties at 0 rather than sorting by NaN.
+TVector CutLine(const TFace& Face, const TPlane& Plane) {
+  const TVector L = Plane.NormVect * Face.GetNorm();
+  return L.SumOfSquares() == 0 ? TVector() : L.Norm();
+}
 
-bool TFaceUtils::CutFace(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible,
-                         std::vector<TVector>* PartVertices, std::vector<std::unique_ptr<TFace>>& Faces) {
-  if (Face.GetVertexCount() < 3) return false;
-  TCutScratch& S = Scratch();
-  if (!BuildRing(Face, Plane, S.Ring)) return false;
-  InsertCrossings(S.Ring, S.Twins);
-  // Walking the crossings along N x FN keeps each piece counter-clockwise. A face without a
-  // normal (all corners on one line) gives no direction: every crossing then ties at 0 rather
-  // than sorting by NaN.
-  TVector L = Plane.NormVect * Face.GetNorm();
-  L = L.SumOfSquares() == 0 ? TVector() : L.Norm();
+// The pieces on the outside of the plane of the cut line L of the face whose ring and crossings
+// S holds.
+bool EmitOutsidePieces(const TFace& Face, const TVector& L, bool CutEdgesInvisible, TCutScratch& S,
+                       std::vector<TVector>* PartVertices, std::vector<std::unique_ptr<TFace>>& Faces) {
   OrderCrossings(S.Twins, S.Order, L);
 
   bool Produced = false;
@@ -166,6 +166,61 @@ bool TFaceUtils::CutFace(const TFace& Face, const TPlane& Plane, bool CutEdgesIn
     Produced = true;
   }
   return Produced;
+}
+
+TVertexType OtherSide(TVertexType Type) {
+  switch (Type) {
+    case vtInside: return vtOutside;
+    case vtOutside: return vtInside;
+    case vtGoInside: return vtGoOutside;
+    case vtGoOutside: return vtGoInside;
+    case vtSide: break;
+  }
+  return vtSide;
+}
+
+// Makes S what BuildRing and InsertCrossings make for the plane turned round. Its normal and
+// distance are the exact negatives, so is every corner's signed distance (the products and sums
+// only change sign), and with them every side, every "follows its predecessor", and the
+// crossings' fractions -d_a / (d_b - d_a), hence their points.
+void TurnCutRound(TCutScratch& S, int Corners) {
+  for (int i = 0; i < static_cast<int>(S.Ring.size()); ++i) {
+    TCutVertex& V = S.Ring[i];
+    V.typ = OtherSide(V.typ);
+    V.used = false;
+    if (i < Corners) V.Distance = -V.Distance;
+  }
+  for (TCutVertex& T : S.Twins) T.typ = OtherSide(T.typ);
+}
+
+}  // namespace
+
+bool TFaceUtils::CutFace(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible,
+                         std::vector<TVector>* PartVertices, std::vector<std::unique_ptr<TFace>>& Faces) {
+  if (Face.GetVertexCount() < 3) return false;
+  TCutScratch& S = Scratch();
+  if (!BuildRing(Face, Plane, S.Ring)) return false;
+  InsertCrossings(S.Ring, S.Twins);
+  return EmitOutsidePieces(Face, CutLine(Face, Plane), CutEdgesInvisible, S, PartVertices, Faces);
+}
+
+void TFaceUtils::CutFaceBothSides(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible,
+                                  std::vector<TVector>* InsideVertices,
+                                  std::vector<std::unique_ptr<TFace>>& InsideFaces,
+                                  std::vector<TVector>* OutsideVertices,
+                                  std::vector<std::unique_ptr<TFace>>& OutsideFaces) {
+  if (Face.GetVertexCount() < 3) return;
+  TCutScratch& S = Scratch();
+  if (!BuildRing(Face, Plane, S.Ring)) return;
+  InsertCrossings(S.Ring, S.Twins);
+  const TVector L = CutLine(Face, Plane);
+  EmitOutsidePieces(Face, L, CutEdgesInvisible, S, OutsideVertices, OutsideFaces);
+  TurnCutRound(S, Face.GetVertexCount());
+  // The plane turned round gives the exact negative: each component of the cross product is a
+  // difference of two products that both change sign, the sum of squares and the scale of the
+  // normalisation stay the same. (No direction stays the zero vector, as CutLine gives it.)
+  const TVector Back = L.SumOfSquares() == 0 ? TVector() : -L;
+  EmitOutsidePieces(Face, Back, CutEdgesInvisible, S, InsideVertices, InsideFaces);
 }
 
 bool MergeFaces(const TFace& A, const TFace& B, TFace& Out) {

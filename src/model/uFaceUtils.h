@@ -34,6 +34,12 @@ class TFaceUtils {
   // Face's orientation. True when at least one piece was produced.
   static bool CutFace(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible,
                       std::vector<TVector>* PartVertices, std::vector<std::unique_ptr<TFace>>& Faces);
+  // Both sides at once: to OutsideFaces what CutFace with Plane appends, to InsideFaces what it
+  // appends with Plane turned round, the corners' sides and the crossings worked out once.
+  static void CutFaceBothSides(const TFace& Face, const TPlane& Plane, bool CutEdgesInvisible,
+                               std::vector<TVector>* InsideVertices, std::vector<std::unique_ptr<TFace>>& InsideFaces,
+                               std::vector<TVector>* OutsideVertices,
+                               std::vector<std::unique_ptr<TFace>>& OutsideFaces);
 };
 
 // Joins A and B, of one colour and one normal, along an edge they share (traversed in opposite

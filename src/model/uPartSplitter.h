@@ -56,31 +56,41 @@ class TPartSplitter {
     bool Ascending;           // offsets non-decreasing and finite: bisection applies
     TReal NormalMagnitude;    // largest |component| of the normal
     TReal LargestOffset;      // largest |offset| in the run
+    int Coordinate;           // the coordinate the normal is the unit vector of, or -1
   };
-  // A part and its extents along every group's normal.
+  // A part on the stack of the split. Its extents along every group's normal are in FExtents,
+  // at the item's depth: the stack only grows and shrinks at its top, so the depth's slots are
+  // the item's for as long as it lives, and no piece allocates its own.
   struct TItem {
     std::unique_ptr<TPart> Piece;  // null for an original part, which stays in the puzzle
     const TPart* Part;
     size_t NextPlane;
-    std::vector<TReal> Low, High;  // per group
-    TReal Scale;                   // largest |coordinate|; the rounding of the extents grows with it
-    bool Exact;                    // extents unusable (a non-finite coordinate): test every plane
+    size_t Extents;  // position of its lows in FExtents; its highs follow, one per group
+    TReal Scale;     // largest |coordinate|; the rounding of the extents grows with it
+    bool Exact;      // extents unusable (a non-finite coordinate): test every plane
   };
   struct TOutput {
     std::unique_ptr<TPart> Piece;
     int32_t Original;  // part number when Piece is null
   };
 
-  void Measure(TItem& Item) const;
+  // Puts Part on top of the stack with its extents measured.
+  void Push(std::unique_ptr<TPart> Piece, const TPart* Part, size_t NextPlane);
+  void Measure(TItem& Item);
+  const TReal* Low(const TItem& Item) const { return FExtents.data() + Item.Extents; }
+  const TReal* High(const TItem& Item) const { return FExtents.data() + Item.Extents + FGroups.size(); }
   bool MayCross(const TItem& Item, size_t PlaneNo) const;
   // The first plane from Item.NextPlane on that may cross the part; the plane count when none.
   size_t NextCandidate(const TItem& Item) const;
 
   std::vector<TSplitPlane> FPlanes;
-  std::vector<TPlane> FOpposite;
   std::vector<TReal> FOffset;  // distance times |normal|², as the vertex test measures it
   std::vector<size_t> FGroupOf;
   std::vector<TGroup> FGroups;
   std::vector<uint64_t> FCrossed;
   std::vector<TOutput> FOutput;
+  // Working storage of Run, kept from one crossed part to the next.
+  std::vector<TItem> FStack;
+  std::vector<TReal> FExtents;
+  std::vector<std::unique_ptr<TPart>> FPieces;
 };

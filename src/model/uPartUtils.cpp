@@ -23,12 +23,25 @@ struct TPlaneEdges {
   }
 };
 
+// The working lists of a cut, kept from one cut to the next: a big puzzle's build cuts tens of
+// thousands of parts. CutPart does not re-enter itself.
+struct TCutPartScratch {
+  std::vector<char> InPlane;
+  TPlaneEdges Edges;
+};
+
+TCutPartScratch& Scratch() {
+  thread_local TCutPartScratch S;
+  return S;
+}
+
 // Also makes every such edge visible: the cap's mask decides them afterwards.
-TPlaneEdges CollectPlaneEdges(TPart& T, const TPlane& Plane) {
-  std::vector<bool> InPlane(T.Vertices().size());
+void CollectPlaneEdges(TPart& T, const TPlane& Plane, std::vector<char>& InPlane, TPlaneEdges& Edges) {
+  InPlane.resize(T.Vertices().size());
   for (size_t v = 0; v < InPlane.size(); ++v)
     InPlane[v] = std::fabs(PlanePointDistance(Plane, T.Vertices()[v])) <= kInCutPlane;
-  TPlaneEdges Edges;
+  Edges.Start.clear();
+  Edges.End.clear();
   for (const auto& Face : T.Faces())
     for (int i = 0; i < Face->GetVertexCount(); ++i) {
       if (!InPlane[Face->GetVertexIndex(i)] || !InPlane[Face->GetVertexIndex(i + 1)]) continue;
@@ -36,7 +49,6 @@ TPlaneEdges CollectPlaneEdges(TPart& T, const TPlane& Plane) {
       Edges.End.push_back(Face->GetVertex(i + 1));
       Face->SetEdgeVisibility(i, true);
     }
-  return Edges;
 }
 
 // An edge met both ways lies between two faces kept in the plane's surface (or a face kept in
@@ -83,14 +95,31 @@ void AddCaps(TPart& T, TPlaneEdges& Edges, TColor SliceColor, int32_t InvisibleE
 
 }  // namespace
 
-bool TPartUtils::CutPart(const TPart& Part, const TPlane& Plane, std::vector<std::unique_ptr<TPart>>& NewParts,
-                         TColor SliceColor, int32_t InvisibleEdges) {
+namespace {
+
+// A new empty piece of Part in NewParts. It has about as many corners and faces as the part
+// (a cap more): one allocation each instead of a doubling series, for the tens of thousands of
+// pieces of a big puzzle.
+TPart& NewPiece(const TPart& Part, std::vector<std::unique_ptr<TPart>>& NewParts) {
   NewParts.push_back(std::make_unique<TPart>());
   TPart& T = *NewParts.back();
-  // A piece has about as many corners and faces as the part (a cap more): one allocation each
-  // instead of a doubling series, for the tens of thousands of pieces of a big puzzle.
   T.Vertices().reserve(Part.Vertices().size());
   T.Faces().reserve(Part.Faces().size() + 1);
+  return T;
+}
+
+void CloseByCaps(TPart& T, const TPlane& Plane, TColor SliceColor, int32_t InvisibleEdges) {
+  TCutPartScratch& S = Scratch();
+  CollectPlaneEdges(T, Plane, S.InPlane, S.Edges);
+  RemoveTwoWayEdges(S.Edges);
+  AddCaps(T, S.Edges, SliceColor, InvisibleEdges);
+}
+
+}  // namespace
+
+bool TPartUtils::CutPart(const TPart& Part, const TPlane& Plane, std::vector<std::unique_ptr<TPart>>& NewParts,
+                         TColor SliceColor, int32_t InvisibleEdges) {
+  TPart& T = NewPiece(Part, NewParts);
   for (const auto& F : Part.Faces()) {
     switch (F->HalfPlane(Plane)) {
       case hopOutside:
@@ -107,10 +136,40 @@ bool TPartUtils::CutPart(const TPart& Part, const TPlane& Plane, std::vector<std
         break;
     }
   }
-  TPlaneEdges Edges = CollectPlaneEdges(T, Plane);
-  RemoveTwoWayEdges(Edges);
-  AddCaps(T, Edges, SliceColor, InvisibleEdges);
+  CloseByCaps(T, Plane, SliceColor, InvisibleEdges);
   return true;
+}
+
+// The face test against the plane turned round measures the exact negatives of the distances
+// (its normal and distance are the negatives, the point N·d the same), so its inside is this
+// test's outside and the other way round, and in-plane and crossing faces are the same.
+void TPartUtils::SplitPart(const TPart& Part, const TPlane& Plane, std::vector<std::unique_ptr<TPart>>& NewParts,
+                           TColor InsideColor, int32_t InsideEdges, TColor OutsideColor, int32_t OutsideEdges) {
+  TPlane Opposite = Plane;
+  Opposite.TurnRound();
+  TPart& In = NewPiece(Part, NewParts);
+  TPart& Out = NewPiece(Part, NewParts);
+  for (const auto& F : Part.Faces()) {
+    switch (F->HalfPlane(Plane)) {
+      case hopOutside:
+        Out.NewFace()->Assign(*F);
+        break;
+      case hopInside:
+        In.NewFace()->Assign(*F);
+        break;
+      case hopInPlane: {
+        const TVector N = F->GetNorm();
+        if (N.IsNearOpposite(Opposite.NormVect)) In.NewFace()->Assign(*F);
+        if (N.IsNearOpposite(Plane.NormVect)) Out.NewFace()->Assign(*F);
+        break;
+      }
+      case hopIntersect:
+        TFaceUtils::CutFaceBothSides(*F, Plane, false, &In.Vertices(), In.Faces(), &Out.Vertices(), Out.Faces());
+        break;
+    }
+  }
+  CloseByCaps(In, Opposite, InsideColor, InsideEdges);
+  CloseByCaps(Out, Plane, OutsideColor, OutsideEdges);
 }
 
 void TPartUtils::ApplyEdgeMask(TPart& T, TFace& Cap, int32_t Mask) {

@@ -20,6 +20,11 @@ class TPartUtils {
   // not changed. Always true.
   static bool CutPart(const TPart& Part, const TPlane& Plane, std::vector<std::unique_ptr<TPart>>& NewParts,
                       TColor SliceColor, int32_t InvisibleEdges);
+  // Appends the piece of Part on the inside of Plane, then the one on its outside: the very
+  // pieces CutPart makes with Plane turned round (InsideColor, InsideEdges) and with Plane
+  // (OutsideColor, OutsideEdges), the faces' sides and crossings worked out once for both.
+  static void SplitPart(const TPart& Part, const TPlane& Plane, std::vector<std::unique_ptr<TPart>>& NewParts,
+                        TColor InsideColor, int32_t InsideEdges, TColor OutsideColor, int32_t OutsideEdges);
   // Glues two parts that touch along a pair of uncoloured opposite faces into NewPart (empty on
   // entry), merging side faces across the seam where they can be; false, NewPart untouched,
   // when there is no such pair.

@@ -2,7 +2,9 @@
 // degenerate corners and the face helpers (opposite faces, merging).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geometry/uErrors.h"
@@ -326,6 +328,48 @@ TEST(FaceCheck, ARemovedDuplicateHandsOnTheVisibilityOfItsEdge) {
   // The stale normal corner was dropped with the removal.
   EXPECT_EQ(F.Convexity(), ftUnknown);
   EXPECT_TRUE(F.GetNorm().IsNear({0, 0, 1}));
+}
+
+// The corner tests skip the exact work for corners that surely turn; what they answer must stay
+// what the plain comparison of the two unit edge directions answers, right across the 1e-4 at
+// which it changes and the angle below which the shortcut leaves the decision to it, for short,
+// long and degenerate edges.
+TEST(FaceHelpers, CornerTestsAgreeWithTheDirectionComparison) {
+  auto Straight = [](const TVector& Prev, const TVector& P, const TVector& Next) {
+    return (P - Prev).Norm().IsNear((Next - P).Norm());
+  };
+  auto Spike = [](const TVector& Prev, const TVector& P, const TVector& Next) {
+    return (P - Prev).Norm().IsNear((P - Next).Norm());
+  };
+  const TReal Angles[] = {0, 5e-5L, 9.9e-5L, 1e-4L, 1.01e-4L, 2e-4L, 9.99e-4L, 1e-3L, 1.001e-3L, 0.01L, 1.5L};
+  const TReal Lengths[] = {1, 1e-3L, 1e5L, 1e-600L, 1e600L, 0};
+  const TVector P(0.25L, -2, 7);
+  int StraightCorners = 0, Spikes = 0, Cases = 0;
+  for (const TReal Angle : Angles)
+    for (const TReal In : Lengths)
+      for (const TReal Out : Lengths)
+        for (const TReal Back : {TReal(1), TReal(-1)}) {
+          const TVector Prev = P - TVector(In, 0, 0);
+          const TVector Next = P + TVector(Back * Out * std::cos(Angle), Out * std::sin(Angle), 0);
+          const bool ExpectStraight = Straight(Prev, P, Next);
+          const bool ExpectSpike = Spike(Prev, P, Next);
+          StraightCorners += ExpectStraight;
+          Spikes += ExpectSpike;
+          ++Cases;
+          const std::string Case = "angle " + std::to_string(static_cast<double>(Angle)) + ", lengths " +
+                                   std::to_string(static_cast<double>(In)) + " and " +
+                                   std::to_string(static_cast<double>(Out)) + (Back < 0 ? ", back" : "");
+          EXPECT_EQ(IsStraightCorner(Prev, P, Next), ExpectStraight) << Case;
+          EXPECT_EQ(IsSpikeCorner(Prev, P, Next), ExpectSpike) << Case;
+          EXPECT_EQ(IsStraightOrSpikeCorner(Prev, P, Next), ExpectStraight || ExpectSpike) << Case;
+        }
+  // The table holds both answers of both tests.
+  EXPECT_GT(StraightCorners, 0);
+  EXPECT_LT(StraightCorners, Cases);
+  EXPECT_GT(Spikes, 0);
+  EXPECT_LT(Spikes, Cases);
+  const TVector Nan(std::nanl(""), 0, 0);
+  EXPECT_EQ(IsStraightOrSpikeCorner(Nan, P, P + TVector(1, 0, 0)), Straight(Nan, P, P + TVector(1, 0, 0)));
 }
 
 TEST(FaceHelpers, CornerTests) {

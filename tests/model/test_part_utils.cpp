@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -209,6 +210,66 @@ TEST(CutPart, ACubeCutIntoTwentySevenPieces) {
     Total += Volume(*Part);
   }
   EXPECT_NEAR(static_cast<double>(Total), 27.0, 1e-8);
+}
+
+// Both pieces of a split equal, bit for bit, the two cuts they stand for: one by the plane turned
+// round, one by the plane. Parts whose faces fall into several pieces on one side (the U), faces
+// in the plane, planes through corners and edges, slanted planes, hidden edges and cap masks.
+TEST(SplitPart, GivesThePiecesOfTheTwoCuts) {
+  auto Hidden = [](std::unique_ptr<TPart> Part) {
+    for (int f = 0; f < Part->GetFaceCount(); f += 2) Part->GetFace(f)->SetEdgeVisibility(1, false);
+    return Part;
+  };
+  auto U = [] { return MakePrism({{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, 0, 1); };
+  struct TCase {
+    const char* Name;
+    std::unique_ptr<TPart> (*Make)();
+    TPlane Plane;
+    int32_t InsideEdges, OutsideEdges;
+  };
+  const TCase Cases[] = {
+      {"cube, axis plane", [] { return ColouredCube(); }, {{1, 0, 0}, 0.25L}, 0, 0},
+      {"cube, through its edges", [] { return ColouredCube(); }, {TVector(1, 1, 0).Norm(), 0}, 1, 6},
+      {"cube, through a corner", [] { return ColouredCube(); }, {TVector(1, 1, 1).Norm(), TReal(1) / 3}, 0, -1},
+      {"cube, slanted", [] { return ColouredCube(); }, {TVector(0.3L, -0.8L, 0.52L).Norm(), 0.1L}, 5, 0},
+      {"cube, a side in the plane", [] { return ColouredCube(); }, {{1, 0, 0}, 1}, 0, 0},
+      {"cube, missed", [] { return ColouredCube(); }, {{0, 0, 1}, 3}, 0, 0},
+      {"U, across both arms", +U, {{0, 1, 0}, 2}, 2, 0},
+      {"U, slanted across the notch", +U, {TVector(0.2L, 1, 0.1L).Norm(), 1.7L}, 0, 3},
+      {"U, along its floor", +U, {{0, -1, 0}, -1}, 0, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    for (const bool WithHiddenEdges : {false, true}) {
+      const auto Part = WithHiddenEdges ? Hidden(C.Make()) : C.Make();
+      TPlane Opposite = C.Plane;
+      Opposite.TurnRound();
+      TPartList Expected, Split;
+      TPartUtils::CutPart(*Part, Opposite, Expected, kSlice, C.InsideEdges);
+      TPartUtils::CutPart(*Part, C.Plane, Expected, kSlice + 1, C.OutsideEdges);
+      TPartUtils::SplitPart(*Part, C.Plane, Split, kSlice, C.InsideEdges, kSlice + 1, C.OutsideEdges);
+      ASSERT_EQ(Split.size(), 2u);
+      for (int Side = 0; Side < 2; ++Side) {
+        const TPart& A = *Expected[Side];
+        const TPart& B = *Split[Side];
+        ASSERT_EQ(A.Vertices().size(), B.Vertices().size()) << "side " << Side;
+        for (size_t v = 0; v < A.Vertices().size(); ++v)
+          EXPECT_EQ(std::memcmp(&A.Vertices()[v], &B.Vertices()[v], sizeof(TVector)), 0)
+              << "side " << Side << ", vertex " << v;
+        ASSERT_EQ(A.GetFaceCount(), B.GetFaceCount()) << "side " << Side;
+        for (int f = 0; f < A.GetFaceCount(); ++f) {
+          const TFace& F = *A.GetFace(f);
+          const TFace& G = *B.GetFace(f);
+          EXPECT_EQ(F.Color, G.Color) << "side " << Side << ", face " << f;
+          ASSERT_EQ(F.GetVertexCount(), G.GetVertexCount()) << "side " << Side << ", face " << f;
+          for (int i = 0; i < F.GetVertexCount(); ++i) {
+            EXPECT_EQ(F.GetVertexIndex(i), G.GetVertexIndex(i)) << "side " << Side << ", face " << f;
+            EXPECT_EQ(F.IsEdgeVisible(i), G.IsEdgeVisible(i)) << "side " << Side << ", face " << f;
+          }
+        }
+      }
+    }
+  }
 }
 
 // Two unit cubes side by side along x; the sides of each are coloured by the direction they face.
