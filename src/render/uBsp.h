@@ -42,9 +42,7 @@ class TBsp {
   bool IsError = false;  // a leaf whose place was forced; its part is drawn as an outline
 
  private:
-  // Makes Parts[0] the front leaf and the rest the back subtree, split at Plane.
-  bool SplitOffFirst(const std::vector<TPlane>& Planes, const std::vector<TPart*>& Parts, const TPlane& Plane,
-                     bool MarkError);
+  friend class TBspBuilder;
 
   bool FIsSplit = false;
   TPart* FPart = nullptr;
