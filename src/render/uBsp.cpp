@@ -95,36 +95,75 @@ void TBsp3::Clear() {
 
 void TBsp3::AddLayers(const TPlane& Plane, int iFrom, int iTo, const std::vector<TPart*>& Parts,
                       const std::vector<TPlane>& Planes) {
+  auto Tree = std::make_unique<TBsp>();
+  Tree->SplitByPlanes(Planes, Parts, true);
+  AddLayers(Plane, iFrom, iTo, Parts, std::move(Tree), 0);
+}
+
+void TBsp3::AddLayers(const TPlane& Plane, int iFrom, int iTo, const std::vector<TPart*>& Parts,
+                      std::unique_ptr<TBsp> Tree, uint64_t Key) {
   auto Item = std::make_unique<TBsp3Item>();
   Item->iFrom = iFrom;
   Item->iTo = iTo;
   Item->Parts = Parts;
+  Item->Key = Key;
+  Item->Bsp = Tree.get();
   // The lowest layer's lower bound lies far out (-1000): that slab starts the chain in the root.
   if (std::fabs(Plane.NormDistance) >= 10) {
-    FBsp->SplitByPlanes(Planes, Parts, true);
-    Item->Bsp = FBsp.get();
+    if (FBsp->FIsSplit || FBsp->FPart) throw EQuorvexError("TBsp.SplitByPlanes: Bsp not empty");
+    FBsp = std::move(Tree);
   } else {
-    auto Slab = std::make_unique<TBsp>();
-    Slab->SplitByPlanes(Planes, Parts, true);
-    Item->Bsp = Slab.get();
     // The slabs added so far lie below the new slab's lower plane, the new one above it.
     auto Root = std::make_unique<TBsp>();
-    Root->SetBsps(Plane, std::move(FBsp), std::move(Slab));
+    Root->SetBsps(Plane, std::move(FBsp), std::move(Tree));
     FBsp = std::move(Root);
   }
   FBspItems.push_back(std::move(Item));
+}
+
+// The chain AddLayers builds: each node holds the slabs added before behind its plane and the
+// next slab in front; the first slab is the innermost node's back or the innermost node itself.
+std::vector<TBsp3Slab> TBsp3::TakeSlabs() {
+  std::vector<TBsp3Slab> Slabs(FBspItems.size());
+  for (size_t k = 0; k < FBspItems.size(); ++k) {
+    const TBsp3Item& Item = *FBspItems[k];
+    Slabs[k].iFrom = Item.iFrom;
+    Slabs[k].iTo = Item.iTo;
+    Slabs[k].Parts = Item.Parts;
+    Slabs[k].Key = Item.Key;
+    Slabs[k].Moved = Item.Moved;
+  }
+  std::unique_ptr<TBsp> Node = std::move(FBsp);
+  for (int k = static_cast<int>(FBspItems.size()) - 1; k >= 0 && Node; --k) {
+    if (Node.get() == FBspItems[k]->Bsp) {
+      Slabs[k].Tree = std::move(Node);
+      break;
+    }
+    if (!Node->FIsSplit || Node->FBspFront.get() != FBspItems[k]->Bsp) break;
+    Slabs[k].Tree = std::move(Node->FBspFront);
+    Node = std::move(Node->FBspBack);
+  }
+  FBspItems.clear();
+  FBsp = std::make_unique<TBsp>();
+  return Slabs;
 }
 
 void TBsp3::Paint(const TCallbackPaintPart& PaintPart, const TCallbackIsPlaneVisible& IsPlaneVisible) const {
   FBsp->Paint(PaintPart, IsPlaneVisible);
 }
 
-void TBsp3::Trans(const T4x4Matrix& Mat) { FBsp->Trans(Mat); }
+void TBsp3::Trans(const T4x4Matrix& Mat) {
+  FBsp->Trans(Mat);
+  for (const auto& Item : FBspItems) Item->Moved = true;
+}
 
 void TBsp3::TransLayers(const T4x4Matrix& Mat, const std::vector<bool>& Layers) {
   for (const auto& Item : FBspItems) {
     bool Moves = Item->iFrom >= 0 && Item->iFrom < static_cast<int>(Layers.size()) && Layers[Item->iFrom];
-    if (Moves && Item->Bsp) Item->Bsp->Trans(Mat);
+    if (Moves && Item->Bsp) {
+      Item->Bsp->Trans(Mat);
+      Item->Moved = true;
+    }
   }
 }
 

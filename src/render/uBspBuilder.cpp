@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 
 #include "geometry/uErrors.h"
@@ -25,7 +26,15 @@ TReal CoordinateSum(const TVector& V) { return std::fabs(V.x()) + std::fabs(V.y(
 
 }  // namespace
 
-TBspBuilder::TBspBuilder(const std::vector<TPart*>& Parts) : FParts(Parts) {}
+TBspBuilder::TBspBuilder(const std::vector<TPart*>& Parts) : FParts(Parts) {
+  TReal Scale = 0;
+  for (const TPart* Part : FParts)
+    for (const TVector& V : Part->Vertices()) {
+      const TReal Sum = CoordinateSum(V);
+      if (std::isfinite(Sum)) Scale = std::max(Scale, Sum);
+    }
+  FScale = static_cast<double>(Scale);
+}
 
 int TBspBuilder::FindGroup(const TVector& Normal) const {
   for (size_t g = 0; g < FGroups.size(); ++g)
@@ -33,61 +42,43 @@ int TBspBuilder::FindGroup(const TVector& Normal) const {
   return -1;
 }
 
-// One pass over the corners for all the new normals at once, in doubles: their rounding is far
-// inside the margin, and it is what makes the pass cheap next to the corner tests it replaces.
-void TBspBuilder::AddGroups(const std::vector<TVector>& Normals) {
-  const size_t First = FGroups.size();
-  const size_t Count = Normals.size();
-  if (Count == 0) return;
-  std::vector<double> N(3 * Count);
-  for (size_t g = 0; g < Count; ++g) {
-    TGroup Group;
-    Group.Normal = Normals[g];
-    Group.Extents.resize(FParts.size());
-    FGroups.push_back(std::move(Group));
-    for (int c = 0; c < 3; ++c) N[3 * g + c] = static_cast<double>(Normals[g].FData[c]);
+TBspBuilder::TExtent TBspBuilder::Measure(const TPart& Part, const TVector& Normal) {
+  TExtent E{HUGE_VAL, -HUGE_VAL, TExtent::Known};
+  const double nx = static_cast<double>(Normal.x()), ny = static_cast<double>(Normal.y()),
+               nz = static_cast<double>(Normal.z());
+  for (const TVector& V : Part.Vertices()) {
+    const double Dot = static_cast<double>(V.x()) * nx + static_cast<double>(V.y()) * ny + static_cast<double>(V.z()) * nz;
+    // A coordinate that is not finite makes the sum non-finite too (0 times infinity included).
+    if (!std::isfinite(Dot)) return {0, 0, TExtent::Exact};
+    E.Lo = std::min(E.Lo, Dot);
+    E.Hi = std::max(E.Hi, Dot);
   }
-  std::vector<double> Lo(Count), Hi(Count);
-  std::vector<bool> Exact(Count);
-  double Scale = 0;
-  for (size_t p = 0; p < FParts.size(); ++p) {
-    std::fill(Lo.begin(), Lo.end(), HUGE_VAL);
-    std::fill(Hi.begin(), Hi.end(), -HUGE_VAL);
-    std::fill(Exact.begin(), Exact.end(), false);
-    for (const TVector& V : FParts[p]->Vertices()) {
-      const double x = static_cast<double>(V.x()), y = static_cast<double>(V.y()), z = static_cast<double>(V.z());
-      // A coordinate that is not finite makes every product sum non-finite (0 times infinity
-      // included), so the check on the sum covers the corner.
-      for (size_t g = 0; g < Count; ++g) {
-        const double Dot = x * N[3 * g] + y * N[3 * g + 1] + z * N[3 * g + 2];
-        if (!std::isfinite(Dot)) {
-          Exact[g] = true;
-          continue;
-        }
-        Lo[g] = std::min(Lo[g], Dot);
-        Hi[g] = std::max(Hi[g], Dot);
-      }
-      const double Sum = std::fabs(x) + std::fabs(y) + std::fabs(z);
-      if (std::isfinite(Sum)) Scale = std::max(Scale, Sum);
-    }
-    for (size_t g = 0; g < Count; ++g) FGroups[First + g].Extents[p] = {Lo[g], Hi[g], Exact[g]};
-  }
-  if (!FScaleKnown) FScale = Scale;
-  FScaleKnown = true;
+  return E;
+}
+
+// The extents in doubles: their rounding is far inside the margin, and it is what makes them
+// cheap next to the corner tests they replace.
+int TBspBuilder::AddGroup(const TVector& Normal, bool Measured) {
+  TGroup Group;
+  Group.Normal = Normal;
+  Group.Extents.resize(FParts.size());
+  if (Measured)
+    for (size_t p = 0; p < FParts.size(); ++p) Group.Extents[p] = Measure(*FParts[p], Normal);
+  FGroups.push_back(std::move(Group));
+  return static_cast<int>(FGroups.size()) - 1;
 }
 
 int TBspBuilder::AddPlane(const TPlane& Plane) {
   TCandidate C;
   C.Plane = Plane;
-  C.Group = -1;
   const TVector& N = Plane.NormVect;
   const TReal D = Plane.NormDistance * N.ScalarMult(N);
+  // The planes a build starts with share a few normals, and every part is measured along each at
+  // once; face planes tried as a fallback seldom share theirs bit for bit, and only the parts
+  // asked about are measured along them.
   if (IsFinite(N) && std::isfinite(D)) {
     C.Group = FindGroup(N);
-    if (C.Group < 0) {
-      AddGroups({N});
-      C.Group = static_cast<int>(FGroups.size()) - 1;
-    }
+    if (C.Group < 0) C.Group = AddGroup(N, false);
     const TReal NormSum = CoordinateSum(N);
     const TReal Margin = kMarginPerUnit * (1 + FScale + std::fabs(Plane.NormDistance)) * (1 + NormSum * NormSum);
     const TReal Tol = TPart::kTolerance;
@@ -96,6 +87,8 @@ int TBspBuilder::AddPlane(const TPlane& Plane) {
     C.InsideSure = static_cast<double>(D - Tol - Margin);
     C.InsideNever = static_cast<double>(D - Tol + Margin);
     if (!std::isfinite(C.OutsideSure) || !std::isfinite(C.InsideSure)) C.Group = -1;
+  } else {
+    C.Group = -1;
   }
   FPlanes.push_back(C);
   return static_cast<int>(FPlanes.size()) - 1;
@@ -106,8 +99,9 @@ int TBspBuilder::AddPlane(const TPlane& Plane) {
 THalfOfPlane TBspBuilder::Side(int PartNo, int PlaneNo) {
   const TCandidate& C = FPlanes[PlaneNo];
   if (C.Group >= 0) {
-    const TExtent& E = FGroups[C.Group].Extents[PartNo];
-    if (!E.Exact) {
+    TExtent& E = FGroups[C.Group].Extents[PartNo];
+    if (E.State == TExtent::Unknown) E = Measure(*FParts[PartNo], FGroups[C.Group].Normal);
+    if (E.State == TExtent::Known) {
       const int Outside = E.Hi > C.OutsideSure ? 1 : E.Hi < C.OutsideNever ? 0 : -1;
       const int Inside = E.Lo < C.InsideSure ? 1 : E.Lo > C.InsideNever ? 0 : -1;
       if (Outside >= 0 && Inside >= 0) {
@@ -141,12 +135,8 @@ TBspBuilder::TScan TBspBuilder::Scan(int PlaneNo, const std::vector<int>& Parts)
 }
 
 bool TBspBuilder::Build(TBsp& Node, const std::vector<TPlane>& Planes, bool ForceSplit) {
-  std::vector<TVector> Normals;
   for (const TPlane& P : Planes)
-    if (IsFinite(P.NormVect) && FindGroup(P.NormVect) < 0 &&
-        std::none_of(Normals.begin(), Normals.end(), [&](const TVector& N) { return SameBits(N, P.NormVect); }))
-      Normals.push_back(P.NormVect);
-  AddGroups(Normals);
+    if (IsFinite(P.NormVect) && FindGroup(P.NormVect) < 0) AddGroup(P.NormVect, true);
   std::vector<int> PlaneNos;
   PlaneNos.reserve(Planes.size());
   for (const TPlane& P : Planes) PlaneNos.push_back(AddPlane(P));
@@ -223,13 +213,33 @@ bool TBspBuilder::SplitOffFirst(TBsp& Node, const std::vector<int>& Planes, cons
 }
 
 // The fallback candidates: every face plane of the parts not yet among the planes either way round.
+// Planes are near (or opposite) only with distances within 4e-7 of each other (or of the
+// negative), so the candidates are looked up in a list sorted by distance; the test itself is
+// the planes' own.
 void TBspBuilder::AddFacePlanes(std::vector<int>& Planes, const std::vector<int>& Parts) {
+  constexpr TReal kReach = 5e-7L;  // wider than the planes' 4e-7, so rounding cannot hide one
+  std::multimap<TReal, int> ByDistance;
+  for (const int k : Planes) {
+    const TReal D = FPlanes[k].Plane.NormDistance;
+    if (!std::isnan(D)) ByDistance.emplace(D, k);
+  }
+  const auto Known = [&](const TPlane& FacePlane) {
+    const TReal D = FacePlane.NormDistance;
+    for (const TReal Centre : {D, -D}) {
+      for (auto It = ByDistance.lower_bound(Centre - kReach); It != ByDistance.end() && It->first <= Centre + kReach;
+           ++It) {
+        const TPlane& P = FPlanes[It->second].Plane;
+        if (P.IsNear(FacePlane) || P.IsOpposite(FacePlane)) return true;
+      }
+    }
+    return false;
+  };
   for (const int p : Parts)
     for (const auto& Face : FParts[p]->Faces()) {
       const TPlane FacePlane = Face->GetPlane();
-      const bool Known = std::any_of(Planes.begin(), Planes.end(), [&](int k) {
-        return FPlanes[k].Plane.IsNear(FacePlane) || FPlanes[k].Plane.IsOpposite(FacePlane);
-      });
-      if (!Known) Planes.push_back(AddPlane(FacePlane));
+      if (Known(FacePlane)) continue;
+      const int k = AddPlane(FacePlane);
+      Planes.push_back(k);
+      if (!std::isnan(FacePlane.NormDistance)) ByDistance.emplace(FacePlane.NormDistance, k);
     }
 }

@@ -35,8 +35,9 @@ class TBspBuilder {
     double OutsideSure = 0, OutsideNever = 0, InsideSure = 0, InsideNever = 0;
   };
   struct TExtent {
+    enum TState : unsigned char { Unknown, Known, Exact };  // Exact: a corner not finite, ask them
     double Lo = 0, Hi = 0;
-    bool Exact = false;  // a corner not finite: the extent says nothing
+    TState State = Unknown;
   };
   // The candidates sharing one normal, and every part's extent along it.
   struct TGroup {
@@ -49,7 +50,9 @@ class TBspBuilder {
   };
 
   int FindGroup(const TVector& Normal) const;
-  void AddGroups(const std::vector<TVector>& Normals);
+  // Measured: every part's extent taken at once; otherwise each when first asked for.
+  int AddGroup(const TVector& Normal, bool Measured);
+  static TExtent Measure(const TPart& Part, const TVector& Normal);
   TScan Scan(int PlaneNo, const std::vector<int>& Parts);
   bool Split(TBsp& Node, const std::vector<int>& Planes, const std::vector<int>& Parts, bool ForceSplit);
   bool SplitOffFirst(TBsp& Node, const std::vector<int>& Planes, const std::vector<int>& Parts, const TPlane& Plane,
@@ -60,6 +63,5 @@ class TBspBuilder {
   std::vector<TCandidate> FPlanes;
   std::vector<TGroup> FGroups;
   double FScale = 0;  // the largest sum of a corner's absolute coordinates over the parts
-  bool FScaleKnown = false;
   int FCornerTests = 0;
 };
