@@ -257,8 +257,11 @@ int32_t TBspGraphics::BlendColor(int32_t Color, int32_t Background, TReal Shade)
 void TBspGraphics::CalcExplodeDelta(const TPart& Part) { ExplodeDelta = PartExplodeOffset(Part, FExplode); }
 
 void TBspGraphics::PaintFace(const TFace& Face) {
-  if (Face.GetVertexCount() < 1 || !IsFaceVisible(Face, ExplodeDelta)) return;
-  const TReal Shade = FaceShade(Face, FLighting);
+  if (Face.GetVertexCount() < 1) return;
+  // The normal is worked out from the corners each time it is asked for: once is enough here.
+  const TVector Norm = Face.GetNorm();
+  if (!IsFaceVisible(Face, ExplodeDelta, Norm)) return;
+  const TReal Shade = FaceShade(Norm, FLighting);
   const int32_t fc = FaceColor(Face);
   BrushColor(BlendColor(fc, BackgroungColor, Shade));
   ProjectFace(Face);
