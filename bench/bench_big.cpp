@@ -151,7 +151,29 @@ void TurnStartFrame(benchmark::State& State, int N) {
   }
 }
 
+// The first frame of a drag about another axis than the last turn's, after that turn: no slab of
+// the last partition can be kept, so every slab tree is built.
+void TurnStartFrameNewAxis(benchmark::State& State, int N) {
+  TDragScene<TBspGraphics> S(N);
+  int Step = 0;
+  for (auto _ : State) {
+    const int AxisNo = Step++ % 2;
+    TLayerFlags Layers(S.Puzzle->FAxes[AxisNo]->Layers.size(), false);
+    Layers.back() = true;
+    S.Engine.OnBeforePuzzleTurn(AxisNo);
+    S.Puzzle->TransLayers(S.Puzzle->FAxes[AxisNo]->GetRotateMatrix(kPi / 180), AxisNo, Layers);
+    S.Engine.PaintScene(S.Puzzle.get());
+    benchmark::DoNotOptimize(S.Image.constBits());
+    // The turn taken back out of the timing, so each drag starts from the cube at rest.
+    State.PauseTiming();
+    S.Puzzle->TransLayers(S.Puzzle->FAxes[AxisNo]->GetRotateMatrix(-kPi / 180), AxisNo, Layers);
+    State.ResumeTiming();
+  }
+}
+
 void BM_TurnStartFrame20x20x20(benchmark::State& State) { TurnStartFrame(State, 20); }
+void BM_TurnStartFrameNewAxis20x20x20(benchmark::State& State) { TurnStartFrameNewAxis(State, 20); }
+void BM_TurnStartFrameNewAxis40x40x40(benchmark::State& State) { TurnStartFrameNewAxis(State, 40); }
 void BM_TurnStartFrame40x40x40(benchmark::State& State) { TurnStartFrame(State, 40); }
 void BM_DragFrame20x20x20(benchmark::State& State) { DragFrame<TBspGraphics>(State, 20); }
 void BM_DragFrame40x40x40(benchmark::State& State) { DragFrame<TBspGraphics>(State, 40); }
@@ -174,6 +196,8 @@ BENCHMARK(BM_ScrambleCube7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrambleCube20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnStartFrame20x20x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnStartFrame40x40x40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnStartFrameNewAxis20x20x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnStartFrameNewAxis40x40x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame20x20x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame40x40x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrameAllFaces20x20x20)->Unit(benchmark::kMillisecond);

@@ -208,9 +208,13 @@ bool TBaseGraphics::IsPlaneVisible(const TPlane& Plane) const {
 }
 
 bool TBaseGraphics::IsFaceVisible(const TFace& Face, const TVector& Offset) const {
+  return IsFaceVisible(Face, Offset, Face.GetNorm());
+}
+
+bool TBaseGraphics::IsFaceVisible(const TFace& Face, const TVector& Offset, const TVector& Norm) const {
   TVector V = Face.GetVertex(0) + Offset;
   V[1] += d;
-  return Face.GetNorm().ScalarMult(V) < 0;
+  return Norm.ScalarMult(V) < 0;
 }
 
 int32_t TBaseGraphics::FaceColor(const TFace& Face) const { return Face.IsColored() ? Face.Color : BodyColor; }

@@ -72,6 +72,8 @@ class TBaseGraphics {
   bool SaveBitmapAs(const QString& FileName) const;
   bool IsPlaneVisible(const TPlane& Plane) const;
   bool IsFaceVisible(const TFace& Face, const TVector& Offset) const;
+  // The same with the face's normal already at hand.
+  bool IsFaceVisible(const TFace& Face, const TVector& Offset, const TVector& Norm) const;
   int32_t FaceColor(const TFace& Face) const;
   int32_t ContrastColor(const TFace& Face) const;
   TVector GetPers(const TVector& V) const;

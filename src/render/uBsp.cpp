@@ -7,6 +7,7 @@
 #include "geometry/uUtils.h"
 #include "model/uPart.h"
 #include "model/uPuzzle.h"
+#include "render/uBspBuilder.h"
 
 namespace {
 
@@ -35,25 +36,6 @@ TSideScan ScanSides(const TPlane& Plane, const std::vector<TPart*>& Parts) {
   return Scan;
 }
 
-bool HasNearPlane(const std::vector<TPlane>& Planes, const TPlane& Plane) {
-  for (const TPlane& P : Planes)
-    if (P.IsNear(Plane) || P.IsOpposite(Plane)) return true;
-  return false;
-}
-
-// The fallback candidates: every face plane of the parts not yet among the planes either way round.
-void AddFacePlanes(std::vector<TPlane>& Planes, const std::vector<TPart*>& Parts) {
-  for (TPart* Part : Parts)
-    for (const auto& Face : Part->Faces()) {
-      TPlane FacePlane = Face->GetPlane();
-      if (!HasNearPlane(Planes, FacePlane)) Planes.push_back(FacePlane);
-    }
-}
-
-bool AnyPartHasSeveralFaces(const std::vector<TPart*>& Parts) {
-  return std::any_of(Parts.begin(), Parts.end(), [](const TPart* Part) { return Part->GetFaceCount() > 1; });
-}
-
 }  // namespace
 
 void TBsp::Clear() {
@@ -76,61 +58,7 @@ void TBsp::SetBsps(const TPlane& Plane, std::unique_ptr<TBsp> Bsp1, std::unique_
 
 bool TBsp::SplitByPlanes(const std::vector<TPlane>& Planes, const std::vector<TPart*>& Parts, bool ForceSplit) {
   if (FIsSplit || FPart) throw EQuorvexError("TBsp.SplitByPlanes: Bsp not empty");
-  if (Parts.size() <= 1) {
-    FPart = Parts.empty() ? nullptr : Parts.front();
-    return true;
-  }
-
-  std::vector<TPlane> Private = Planes;
-  bool Examined = false;
-  TPlane LastExamined;
-  for (int i = static_cast<int>(Private.size()) - 1; i >= 0; --i) {
-    Examined = true;
-    LastExamined = Private[i];
-    TSideScan Scan = ScanSides(Private[i], Parts);
-    if (Scan.Back.empty() || Scan.Front.empty()) {
-      Private.erase(Private.begin() + i);
-      continue;
-    }
-    if (Scan.Straddle) continue;
-    // Both children see the list as pruned so far; the planes already found useless here are
-    // useless for their subsets too.
-    auto Front = std::make_unique<TBsp>();
-    auto Back = std::make_unique<TBsp>();
-    if (!Front->SplitByPlanes(Private, Scan.Front, true) || !Back->SplitByPlanes(Private, Scan.Back, true))
-      return false;
-    SetBsps(Private[i], std::move(Back), std::move(Front));
-    return true;
-  }
-
-  bool Result = false;
-  if (ForceSplit) {
-    AddFacePlanes(Private, Parts);
-    Result = SplitByPlanes(Private, Parts, false);
-  }
-  if (FIsSplit) return Result;
-
-  // Nothing separates the parts: split the first one off. Flat parts (one face each) can be
-  // ordered that way without harm; otherwise the order is a guess and the part is outlined.
-  if (!Examined) {
-    // With no candidate at all, the split-off part's own face decides: seen from its front,
-    // whatever lies behind it is painted first.
-    TPart* First = Parts.front();
-    if (First->GetFaceCount() > 0) LastExamined = First->GetFace(0)->GetPlane();
-  }
-  if (!AnyPartHasSeveralFaces(Parts) && SplitOffFirst(Private, Parts, LastExamined, false)) return true;
-  return SplitOffFirst(Private, Parts, LastExamined, true);
-}
-
-bool TBsp::SplitOffFirst(const std::vector<TPlane>& Planes, const std::vector<TPart*>& Parts, const TPlane& Plane,
-                         bool MarkError) {
-  auto Front = std::make_unique<TBsp>();
-  auto Back = std::make_unique<TBsp>();
-  std::vector<TPart*> Rest(Parts.begin() + 1, Parts.end());
-  if (!Front->SplitByPlanes(Planes, {Parts.front()}, true) || !Back->SplitByPlanes(Planes, Rest, true)) return false;
-  Front->IsError = MarkError;
-  SetBsps(Plane, std::move(Back), std::move(Front));
-  return true;
+  return TBspBuilder(Parts).Build(*this, Planes, ForceSplit);
 }
 
 void TBsp::Paint(const TCallbackPaintPart& PaintPart, const TCallbackIsPlaneVisible& IsPlaneVisible) const {
@@ -167,36 +95,75 @@ void TBsp3::Clear() {
 
 void TBsp3::AddLayers(const TPlane& Plane, int iFrom, int iTo, const std::vector<TPart*>& Parts,
                       const std::vector<TPlane>& Planes) {
+  auto Tree = std::make_unique<TBsp>();
+  Tree->SplitByPlanes(Planes, Parts, true);
+  AddLayers(Plane, iFrom, iTo, Parts, std::move(Tree), 0);
+}
+
+void TBsp3::AddLayers(const TPlane& Plane, int iFrom, int iTo, const std::vector<TPart*>& Parts,
+                      std::unique_ptr<TBsp> Tree, uint64_t Key) {
   auto Item = std::make_unique<TBsp3Item>();
   Item->iFrom = iFrom;
   Item->iTo = iTo;
   Item->Parts = Parts;
+  Item->Key = Key;
+  Item->Bsp = Tree.get();
   // The lowest layer's lower bound lies far out (-1000): that slab starts the chain in the root.
   if (std::fabs(Plane.NormDistance) >= 10) {
-    FBsp->SplitByPlanes(Planes, Parts, true);
-    Item->Bsp = FBsp.get();
+    if (FBsp->FIsSplit || FBsp->FPart) throw EQuorvexError("TBsp.SplitByPlanes: Bsp not empty");
+    FBsp = std::move(Tree);
   } else {
-    auto Slab = std::make_unique<TBsp>();
-    Slab->SplitByPlanes(Planes, Parts, true);
-    Item->Bsp = Slab.get();
     // The slabs added so far lie below the new slab's lower plane, the new one above it.
     auto Root = std::make_unique<TBsp>();
-    Root->SetBsps(Plane, std::move(FBsp), std::move(Slab));
+    Root->SetBsps(Plane, std::move(FBsp), std::move(Tree));
     FBsp = std::move(Root);
   }
   FBspItems.push_back(std::move(Item));
+}
+
+// The chain AddLayers builds: each node holds the slabs added before behind its plane and the
+// next slab in front; the first slab is the innermost node's back or the innermost node itself.
+std::vector<TBsp3Slab> TBsp3::TakeSlabs() {
+  std::vector<TBsp3Slab> Slabs(FBspItems.size());
+  for (size_t k = 0; k < FBspItems.size(); ++k) {
+    const TBsp3Item& Item = *FBspItems[k];
+    Slabs[k].iFrom = Item.iFrom;
+    Slabs[k].iTo = Item.iTo;
+    Slabs[k].Parts = Item.Parts;
+    Slabs[k].Key = Item.Key;
+    Slabs[k].Moved = Item.Moved;
+  }
+  std::unique_ptr<TBsp> Node = std::move(FBsp);
+  for (int k = static_cast<int>(FBspItems.size()) - 1; k >= 0 && Node; --k) {
+    if (Node.get() == FBspItems[k]->Bsp) {
+      Slabs[k].Tree = std::move(Node);
+      break;
+    }
+    if (!Node->FIsSplit || Node->FBspFront.get() != FBspItems[k]->Bsp) break;
+    Slabs[k].Tree = std::move(Node->FBspFront);
+    Node = std::move(Node->FBspBack);
+  }
+  FBspItems.clear();
+  FBsp = std::make_unique<TBsp>();
+  return Slabs;
 }
 
 void TBsp3::Paint(const TCallbackPaintPart& PaintPart, const TCallbackIsPlaneVisible& IsPlaneVisible) const {
   FBsp->Paint(PaintPart, IsPlaneVisible);
 }
 
-void TBsp3::Trans(const T4x4Matrix& Mat) { FBsp->Trans(Mat); }
+void TBsp3::Trans(const T4x4Matrix& Mat) {
+  FBsp->Trans(Mat);
+  for (const auto& Item : FBspItems) Item->Moved = true;
+}
 
 void TBsp3::TransLayers(const T4x4Matrix& Mat, const std::vector<bool>& Layers) {
   for (const auto& Item : FBspItems) {
     bool Moves = Item->iFrom >= 0 && Item->iFrom < static_cast<int>(Layers.size()) && Layers[Item->iFrom];
-    if (Moves && Item->Bsp) Item->Bsp->Trans(Mat);
+    if (Moves && Item->Bsp) {
+      Item->Bsp->Trans(Mat);
+      Item->Moved = true;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // TBsp3 chains one tree per slab of layers so that a turning slab only moves its own planes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,9 +43,8 @@ class TBsp {
   bool IsError = false;  // a leaf whose place was forced; its part is drawn as an outline
 
  private:
-  // Makes Parts[0] the front leaf and the rest the back subtree, split at Plane.
-  bool SplitOffFirst(const std::vector<TPlane>& Planes, const std::vector<TPart*>& Parts, const TPlane& Plane,
-                     bool MarkError);
+  friend class TBspBuilder;
+  friend class TBsp3;
 
   bool FIsSplit = false;
   TPart* FPart = nullptr;
@@ -58,6 +58,18 @@ struct TBsp3Item {
   int iTo = 0;
   std::vector<TPart*> Parts;
   TBsp* Bsp = nullptr;  // the slab's tree, owned by the TBsp3 root
+  uint64_t Key = 0;     // what the tree was built from (see TBspGraphics)
+  bool Moved = false;   // its planes were moved since: it no longer is the tree of its parts
+};
+
+// A slab's tree taken out of the chain, to be put back into the next chain if still valid.
+struct TBsp3Slab {
+  int iFrom = 0;
+  int iTo = 0;
+  std::vector<TPart*> Parts;
+  uint64_t Key = 0;
+  bool Moved = false;
+  std::unique_ptr<TBsp> Tree;  // null where the chain could not give it back
 };
 
 class TBsp3 {
@@ -66,6 +78,11 @@ class TBsp3 {
   void Clear();
   void AddLayers(const TPlane& Plane, int iFrom, int iTo, const std::vector<TPart*>& Parts,
                  const std::vector<TPlane>& Planes);
+  // The same with the slab's tree already built from Parts (and Key saying from what).
+  void AddLayers(const TPlane& Plane, int iFrom, int iTo, const std::vector<TPart*>& Parts, std::unique_ptr<TBsp> Tree,
+                 uint64_t Key);
+  // Takes the chain apart into its slabs, in the order they were added, and leaves it empty.
+  std::vector<TBsp3Slab> TakeSlabs();
   void Paint(const TCallbackPaintPart& PaintPart, const TCallbackIsPlaneVisible& IsPlaneVisible) const;
   void Trans(const T4x4Matrix& Mat);
   // Moves the trees of the slabs whose first layer is marked in Layers.

@@ -32,6 +32,43 @@ constexpr int32_t kAxisColor = 25600;      // dark green
 constexpr int32_t kCutColor = 6553700;     // purple
 constexpr int32_t kNormalColor = 0xFF0000;  // blue
 
+uint64_t Mix(uint64_t Hash, uint64_t Value) {
+  Hash ^= Value + 0x9E3779B97F4A7C15ULL + (Hash << 6) + (Hash >> 2);
+  return Hash;
+}
+
+uint64_t RealBits(TReal V) {
+  // The significand and the sign-and-exponent word of the 80-bit value; the padding is left out.
+  uint64_t Low = 0;
+  uint16_t High = 0;
+  static_assert(sizeof(TReal) >= 10);
+  std::memcpy(&Low, &V, sizeof(Low));
+  std::memcpy(&High, reinterpret_cast<const char*>(&V) + 8, sizeof(High));
+  return Low ^ (static_cast<uint64_t>(High) << 48);
+}
+
+// What a slab's tree is built from: the candidate planes (in Planes), the slab's layers and its
+// parts in order, each with its visibility, corners and faces' outlines.
+uint64_t SlabKey(uint64_t Planes, int iFrom, int iTo, const std::vector<TPart*>& Parts) {
+  uint64_t H = Mix(Mix(Planes, static_cast<uint64_t>(iFrom)), static_cast<uint64_t>(iTo));
+  for (const TPart* Part : Parts) {
+    H = Mix(Mix(H, reinterpret_cast<uintptr_t>(Part)), Part->Visible() ? 1 : 2);
+    for (const TVector& V : Part->Vertices()) H = Mix(Mix(Mix(H, RealBits(V.x())), RealBits(V.y())), RealBits(V.z()));
+    for (const auto& Face : Part->Faces()) {
+      H = Mix(H, Face->Vertices().size());
+      for (const auto& Corner : Face->Vertices()) H = Mix(H, static_cast<uint64_t>(Corner.Index));
+    }
+  }
+  return H;
+}
+
+uint64_t PlanesKey(const std::vector<TPlane>& Planes) {
+  uint64_t H = 0x5EED;
+  for (const TPlane& P : Planes)
+    for (const TReal V : {P.NormVect.x(), P.NormVect.y(), P.NormVect.z(), P.NormDistance}) H = Mix(H, RealBits(V));
+  return H;
+}
+
 }  // namespace
 
 TBspGraphics::TBspGraphics() {
@@ -48,6 +85,7 @@ TBspGraphics::~TBspGraphics() { EndCanvas(); }
 
 void TBspGraphics::Clear() {
   FBsp3.Clear();
+  FPartitionAxis = -1;
   FTurning = false;
   DropStillSlabs();
   TBaseGraphics::Clear();
@@ -219,8 +257,11 @@ int32_t TBspGraphics::BlendColor(int32_t Color, int32_t Background, TReal Shade)
 void TBspGraphics::CalcExplodeDelta(const TPart& Part) { ExplodeDelta = PartExplodeOffset(Part, FExplode); }
 
 void TBspGraphics::PaintFace(const TFace& Face) {
-  if (Face.GetVertexCount() < 1 || !IsFaceVisible(Face, ExplodeDelta)) return;
-  const TReal Shade = FaceShade(Face, FLighting);
+  if (Face.GetVertexCount() < 1) return;
+  // The normal is worked out from the corners each time it is asked for: once is enough here.
+  const TVector Norm = Face.GetNorm();
+  if (!IsFaceVisible(Face, ExplodeDelta, Norm)) return;
+  const TReal Shade = FaceShade(Norm, FLighting);
   const int32_t fc = FaceColor(Face);
   BrushColor(BlendColor(fc, BackgroungColor, Shade));
   ProjectFace(Face);
@@ -419,7 +460,13 @@ void TBspGraphics::Select(TPuzzle* Puzzle, int mx, int my) {
 // --- partition -----------------------------------------------------------------------------
 
 void TBspGraphics::CalcPartitioning(int AxisNo) {
+  // A turn keeps every part within its slab, so the slabs of the last partition that no turn
+  // moved and whose parts are the same, corner for corner, already have the tree a new build
+  // would give; the keys say which.
+  std::vector<TBsp3Slab> Kept;
+  if (FKeepPartition && AxisNo == FPartitionAxis) Kept = FBsp3.TakeSlabs();
   FBsp3.Clear();
+  FPartitionAxis = -1;
   if (!FPuzzle) return;
   const std::vector<int> ShownNo = ShownPartNumbers(*FPuzzle, FPartsFrom, FPartsTo);
   std::vector<TPart*> Shown;
@@ -445,6 +492,8 @@ void TBspGraphics::CalcPartitioning(int AxisNo) {
     for (int k = std::max(Pos.iFrom, 0); k <= Pos.iTo - 1 && k < LayerCount; ++k) Blocked[k] = true;
   }
 
+  const uint64_t PlanesHash = Mix(PlanesKey(Planes), static_cast<uint64_t>(AxisNo));
+  size_t NextKept = 0;
   int LastStart = 0;
   std::vector<TPart*> Slab;
   for (int i = 0; i < LayerCount; ++i) {
@@ -452,9 +501,23 @@ void TBspGraphics::CalcPartitioning(int AxisNo) {
     Slab.clear();
     for (size_t k = 0; k < Shown.size(); ++k)
       if (Positions[k].iFrom >= LastStart && Positions[k].iTo <= i) Slab.push_back(Shown[k]);
-    FBsp3.AddLayers(Axis.GetLayerPlaneFrom(LastStart), LastStart, i, Slab, Planes);
+    const uint64_t Key = SlabKey(PlanesHash, LastStart, i, Slab);
+    std::unique_ptr<TBsp> Tree;
+    while (NextKept < Kept.size() && Kept[NextKept].iFrom < LastStart) ++NextKept;
+    if (NextKept < Kept.size()) {
+      TBsp3Slab& Old = Kept[NextKept];
+      if (Old.Tree && !Old.Moved && Old.iFrom == LastStart && Old.iTo == i && Old.Key == Key && Old.Parts == Slab)
+        Tree = std::move(Old.Tree);
+    }
+    if (!Tree) {
+      Tree = std::make_unique<TBsp>();
+      Tree->SplitByPlanes(Planes, Slab, true);
+      ++FSlabTreesBuilt;
+    }
+    FBsp3.AddLayers(Axis.GetLayerPlaneFrom(LastStart), LastStart, i, Slab, std::move(Tree), Key);
     LastStart = i + 1;
   }
+  FPartitionAxis = AxisNo;
 }
 
 void TBspGraphics::TransLayers(const T4x4Matrix& Mat, const TLayerFlags& Layers) {
@@ -467,6 +530,7 @@ void TBspGraphics::TransLayers(const T4x4Matrix& Mat, const TLayerFlags& Layers)
 
 void TBspGraphics::ReCalc() {
   TBaseGraphics::ReCalc();
+  FPartitionAxis = -1;
   CalcPartitioning(0);
   FTurning = false;
   DropStillSlabs();
@@ -474,6 +538,8 @@ void TBspGraphics::ReCalc() {
 
 void TBspGraphics::OnAfterPuzzleLoad() {
   TBaseGraphics::OnAfterPuzzleLoad();
+  // Another puzzle: nothing of the last partition is kept, whatever the keys say.
+  FPartitionAxis = -1;
   CalcPartitioning(0);
   FTurning = false;
   DropStillSlabs();
@@ -501,25 +567,6 @@ void TBspGraphics::DropStillSlabs() {
   FStillPlan.clear();
   FStillKey = 0;
 }
-
-namespace {
-
-uint64_t Mix(uint64_t Hash, uint64_t Value) {
-  Hash ^= Value + 0x9E3779B97F4A7C15ULL + (Hash << 6) + (Hash >> 2);
-  return Hash;
-}
-
-uint64_t RealBits(TReal V) {
-  // The significand and the sign-and-exponent word of the 80-bit value; the padding is left out.
-  uint64_t Low = 0;
-  uint16_t High = 0;
-  static_assert(sizeof(TReal) >= 10);
-  std::memcpy(&Low, &V, sizeof(Low));
-  std::memcpy(&High, reinterpret_cast<const char*>(&V) + 8, sizeof(High));
-  return Low ^ (static_cast<uint64_t>(High) << 48);
-}
-
-}  // namespace
 
 uint64_t TBspGraphics::StillSlabsKey(const std::vector<int>& Order, const std::vector<bool>& Moving) const {
   uint64_t H = 0x51ED;

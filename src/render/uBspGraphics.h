@@ -69,6 +69,14 @@ class TBspGraphics : public TBaseGraphics {
   }
   // How often the still slabs were drawn into their images (for tests and the benchmarks).
   int StillSlabDraws() const { return FStillSlabDraws; }
+  // A turn's partition keeps the trees of the slabs the last turn of the same axis left as
+  // they were instead of building them again; the trees are the same (on by default).
+  void SetKeepPartition(bool Keep) {
+    FKeepPartition = Keep;
+    FPartitionAxis = -1;
+  }
+  // How many slab trees partitions have built (for tests and the benchmarks).
+  int SlabTreesBuilt() const { return FSlabTreesBuilt; }
   // Ends the canvas of drawing calls made outside PaintScene, so the bitmap holds all of them.
   void FlushCanvas();
 
@@ -107,6 +115,9 @@ class TBspGraphics : public TBaseGraphics {
   uint64_t StillSlabsKey(const std::vector<int>& Order, const std::vector<bool>& Moving) const;
 
   TBsp3 FBsp3;
+  bool FKeepPartition = true;
+  int FPartitionAxis = -1;  // the axis FBsp3's slabs lie along, -1 for none
+  int FSlabTreesBuilt = 0;
   bool FCacheStillSlabs = true;
   bool FTurning = false;        // the partition is a turn's, and its turning layers are known
   bool FHasErrorLeaf = false;   // such leaves are drawn in new colours each frame

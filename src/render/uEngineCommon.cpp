@@ -31,8 +31,10 @@ TVector PartExplodeOffset(const TPart& Part, int Explode) {
   return C * (Explode / 10.0L - 1);
 }
 
-TReal FaceShade(const TFace& Face, int Lighting) {
-  const TReal a = -Face.GetNorm().y();
+TReal FaceShade(const TFace& Face, int Lighting) { return FaceShade(Face.GetNorm(), Lighting); }
+
+TReal FaceShade(const TVector& Norm, int Lighting) {
+  const TReal a = -Norm.y();
   const TReal Shade = 1 - (1 - a) * Lighting / 10.0L;
   return Shade < 0 ? 0 : Shade;
 }

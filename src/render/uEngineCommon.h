@@ -27,6 +27,8 @@ TVector PartExplodeOffset(const TPart& Part, int Explode);
 // The light comes from the viewer: 1 for a face turned to it, falling with the angle by the
 // lighting strength (0..10) down to 0.
 TReal FaceShade(const TFace& Face, int Lighting);
+// The same from the face's normal.
+TReal FaceShade(const TVector& Norm, int Lighting);
 
 // Per channel Round(c * Shade + b * (1 - Shade) / 2), halves to even: a fully dark face fades to
 // half the background, not to the background.
