@@ -75,10 +75,10 @@ bool ExtremesByBits(const std::vector<TVector>& Vertices, int c, TReal& Low, TRe
   return true;
 }
 
-// Lowest and highest v·N over the (non-empty) vertex list. Branches rather than std::min and
-// std::max: on the x87 unit the conditional moves chain every vertex to the one before.
-void ExtentAlong(const std::vector<TVector>& Vertices, const TVector& N, TReal& DMin, TReal& DMax) {
-  const int c = CoordinateOf(N);
+// Lowest and highest v·N over the (non-empty) vertex list, N lying along coordinate c (-1: none).
+// Branches rather than std::min and std::max: on the x87 unit the conditional moves chain every
+// vertex to the one before.
+void ExtentAlong(const std::vector<TVector>& Vertices, const TVector& N, int c, TReal& DMin, TReal& DMax) {
   if (c < 0) {
     DMin = DMax = Vertices[0].ScalarMult(N);
     for (size_t i = 1; i < Vertices.size(); ++i) {
@@ -129,6 +129,7 @@ void TPuzzleBase::Trans(const T4x4Matrix& M) {
 }
 
 void TPuzzleBase::TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Parts) {
+  ++FPositionsChanges;
   FMovedParts = FMovedParts || !Parts.empty();
   auto Stamp = [this](TPart& Part, uint8_t Coordinates) {
     if (Part.FMovedStamp != FMoveStamp) {
@@ -154,29 +155,33 @@ void TPuzzleBase::TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Par
 }
 
 void TPuzzleBase::TransAxes(const T4x4Matrix& M, const std::vector<TAxis*>& Axes) {
+  ++FPositionsChanges;
   FMovedAxes = FMovedAxes || !Axes.empty();
   for (TAxis* Axis : Axes) Axis->Trans(M);
 }
 
 void TPuzzleBase::TransAxes(const T4x4Matrix& M) {
+  ++FPositionsChanges;
   FMovedAxes = FMovedAxes || !FAxes.empty();
   for (auto& Axis : FAxes) Axis->Trans(M);
 }
 
 void TPuzzleBase::PositionsInvalidate() {
+  ++FPositionsChanges;
   ResizeValidity();
   std::fill(FAxesValid.begin(), FAxesValid.end(), false);
-  FStaleEntries.clear();
+  for (size_t AxisNo = 0; AxisNo < FStaleEntries.size(); ++AxisNo) ClearStale(AxisNo);
   ++FMoveStamp;
   FMovedParts = false;
   FMovedAxes = false;
 }
 
 void TPuzzleBase::PositionsInvalidateMoved() {
+  ++FPositionsChanges;
   if (FMovedAxes) return PositionsInvalidate();
   if (!FMovedParts) return;
   ResizeValidity();
-  FStaleEntries.resize(FAxes.size());
+  ResizeStale();
   // Every part is written and only the moved ones are kept: which parts a turn moved follows no
   // pattern a branch could learn.
   FMovedNow.resize(FParts.size());
@@ -191,14 +196,22 @@ void TPuzzleBase::PositionsInvalidateMoved() {
     const int c = SingleCoordinate(*FAxes[AxisNo]);
     const uint8_t Needed = c < 0 ? 0xff : static_cast<uint8_t>(1 << c);
     auto& Stale = FStaleEntries[AxisNo];
-    for (size_t i = 0; i < Moved; ++i)
-      if ((FParts[FMovedNow[i]]->FMovedCoordinates & Needed) != 0) Stale.push_back(FMovedNow[i]);
+    auto& Listed = FStaleListed[AxisNo];
+    if (Listed.size() < FParts.size()) Listed.resize(FParts.size(), 0);
+    const uint32_t Generation = FStaleGeneration[AxisNo];
+    for (size_t i = 0; i < Moved; ++i) {
+      const int32_t PartNo = FMovedNow[i];
+      if ((FParts[PartNo]->FMovedCoordinates & Needed) == 0 || Listed[PartNo] == Generation) continue;
+      Listed[PartNo] = Generation;
+      Stale.push_back(PartNo);
+    }
   }
   ++FMoveStamp;
   FMovedParts = false;
 }
 
 void TPuzzleBase::CalcPartPositions() {
+  ++FPositionsChanges;
   ResizeValidity();
   for (int AxisNo = 0; AxisNo < static_cast<int>(FAxes.size()); ++AxisNo) CalcAxisPartPositions(AxisNo);
 }
@@ -236,7 +249,7 @@ void TPuzzleBase::EnsureAxisRow(int AxisNo) const {
     Row[PartNo] = CalcPartPosition(AxisFrame, *FParts[PartNo]);
     SpanningChanged = SpanningChanged || Spanned != (Row[PartNo].iFrom < Row[PartNo].iTo);
   }
-  FStaleEntries[AxisNo].clear();
+  ClearStale(AxisNo);
   // A turn seldom changes which parts span a cut: the list is rebuilt only when it did.
   if (!SpanningChanged) return;
   auto& Spanning = FSpanningParts[AxisNo];
@@ -257,8 +270,8 @@ void TPuzzleBase::CalcAxisPartPositions(int AxisNo) const {
   auto& Spanning = FSpanningParts[AxisNo];
   Row.resize(FParts.size());
   Spanning.clear();
-  FStaleEntries.resize(FAxes.size());
-  FStaleEntries[AxisNo].clear();  // the whole row is computed anew
+  ResizeStale();
+  ClearStale(AxisNo);  // the whole row is computed anew
   const TAxisFrame& AxisFrame = Frame(AxisNo);
   for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo) {
     Row[PartNo] = CalcPartPosition(AxisFrame, *FParts[PartNo]);
@@ -267,9 +280,26 @@ void TPuzzleBase::CalcAxisPartPositions(int AxisNo) const {
   FAxesValid[AxisNo] = true;
 }
 
+void TPuzzleBase::ResizeStale() const {
+  // All three together: an axis number dropped and used again starts with no marks.
+  FStaleEntries.resize(FAxes.size());
+  FStaleListed.resize(FAxes.size());
+  FStaleGeneration.resize(FAxes.size(), 1);
+}
+
+void TPuzzleBase::ClearStale(size_t AxisNo) const {
+  FStaleEntries[AxisNo].clear();
+  // After the counter wraps, no mark of an earlier generation may pass for the new one.
+  if (++FStaleGeneration[AxisNo] == 0) {
+    std::fill(FStaleListed[AxisNo].begin(), FStaleListed[AxisNo].end(), 0);
+    FStaleGeneration[AxisNo] = 1;
+  }
+}
+
 void TPuzzleBase::TAxisFrame::Gather(const TAxis& Axis) {
   N = Axis.Line.NormVector;
   B = Axis.Line.BaseVector.ScalarMult(N);
+  C = CoordinateOf(N);
   From.clear();
   To.clear();
   for (const auto& Layer : Axis.Layers) {
@@ -295,7 +325,7 @@ TPartPosition TPuzzleBase::CalcPartPosition(const TAxisFrame& Frame, const TPart
   if (Vertices.empty() || Last < 0) return {0, -1};
 
   TReal DMin, DMax;
-  ExtentAlong(Vertices, Frame.N, DMin, DMax);
+  ExtentAlong(Vertices, Frame.N, Frame.C, DMin, DMax);
   DMin -= Frame.B;
   DMax -= Frame.B;
 
