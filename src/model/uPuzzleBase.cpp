@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "model/uLayerBounds.h"
 #include "model/uRigidMotion.h"
 
 namespace {
@@ -33,43 +34,14 @@ int CoordinateOf(const TVector& N) {
 }
 
 // The lowest and highest coordinate c of the (non-empty) vertex list, found on the bits in the
-// integer unit: an 80-bit real read as sign, 15-bit exponent and 64-bit significand with its
-// integer bit orders like an integer once negative values have every bit flipped and positive
-// ones the sign bit set. That holds for the encodings arithmetic makes; false, with nothing
-// found, when a coordinate is an infinity, a NaN or an encoding the floating-point unit rejects.
-// The only reals this orders apart that the floating-point comparison holds equal are −0 and
-// +0, and the layer positions, being comparisons, do not tell them apart.
+// integer unit (TLayerBounds' order keys); false, with nothing found, when a coordinate is an
+// infinity, a NaN or an encoding the floating-point unit rejects. The only reals the keys order
+// apart that the floating-point comparison holds equal are −0 and +0, and the layer positions,
+// being comparisons, do not tell them apart.
 bool ExtremesByBits(const std::vector<TVector>& Vertices, int c, TReal& Low, TReal& High) {
-  using TKey = unsigned __int128;
-  uint64_t Rejected = 0;
-  auto Key = [&Rejected](const TReal& x) {
-    uint64_t Significand;
-    uint16_t SignExponent;
-    std::memcpy(&Significand, &x, sizeof Significand);
-    std::memcpy(&SignExponent, reinterpret_cast<const char*>(&x) + 8, sizeof SignExponent);
-    // The integer bit must be set exactly when the exponent is not zero.
-    Rejected |= (Significand >> 63) ^ static_cast<uint64_t>((SignExponent & 0x7fff) != 0);
-    const uint64_t Flip = uint64_t{0} - (SignExponent >> 15);
-    const uint16_t High16 = SignExponent ^ static_cast<uint16_t>((Flip & 0xffff) | 0x8000);
-    return (static_cast<TKey>(High16) << 64) | (Significand ^ Flip);
-  };
-  size_t iLow = 0, iHigh = 0;
-  TKey KeyLow = Key(Vertices[0].FData[c]), KeyHigh = KeyLow;
-  for (size_t i = 1; i < Vertices.size(); ++i) {
-    const TKey k = Key(Vertices[i].FData[c]);
-    if (k < KeyLow) {
-      KeyLow = k;
-      iLow = i;
-    }
-    if (k > KeyHigh) {
-      KeyHigh = k;
-      iHigh = i;
-    }
-  }
-  // Infinities and NaNs, with the largest exponent, take the very ends of the order: the top
-  // key half 0xffff when positive, 0 when negative, which no finite value reaches.
-  if (Rejected != 0 || static_cast<uint16_t>(KeyLow >> 64) == 0 || static_cast<uint16_t>(KeyHigh >> 64) == 0xffff)
-    return false;
+  TLayerBounds::TKey KeyLow, KeyHigh;
+  size_t iLow, iHigh;
+  if (!TLayerBounds::KeyExtremes(Vertices, c, KeyLow, KeyHigh, iLow, iHigh)) return false;
   Low = Vertices[iLow].FData[c];
   High = Vertices[iHigh].FData[c];
   return true;
@@ -312,8 +284,35 @@ void TPuzzleBase::TAxisFrame::Gather(const TAxis& Axis) {
     if (!(From[k - 1] <= From[k]) || !(To[k - 1] <= To[k])) Ascending = false;
 }
 
+bool TPuzzleBase::TAxisFrame::SameAs(const TAxisFrame& Other) const {
+  auto Same = [](const TReal& A, const TReal& B) { return std::memcmp(&A, &B, 10) == 0; };
+  auto SameList = [&Same](const std::vector<TReal>& A, const std::vector<TReal>& B) {
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), Same);
+  };
+  return Same(N.FData[0], Other.N.FData[0]) && Same(N.FData[1], Other.N.FData[1]) &&
+         Same(N.FData[2], Other.N.FData[2]) && Same(B, Other.B) && SameList(From, Other.From) &&
+         SameList(To, Other.To);
+}
+
 const TPuzzleBase::TAxisFrame& TPuzzleBase::Frame(int AxisNo) const {
   FFrame.Gather(*FAxes[AxisNo]);
+  FFrame.Bounds = nullptr;
+  if (FFrame.C < 0 || !FFrame.Ascending || FFrame.From.empty()) return FFrame;
+  // The thresholds cost some fifty evaluations per boundary: they are built the second time an
+  // axis is found where it was, so that axes moved by every turn never pay for them.
+  FBounds.resize(FAxes.size());
+  TAxisBounds& Cached = FBounds[AxisNo];
+  if (!Cached.Frame.SameAs(FFrame)) {
+    Cached.Frame.N = FFrame.N;
+    Cached.Frame.B = FFrame.B;
+    Cached.Frame.From = FFrame.From;
+    Cached.Frame.To = FFrame.To;
+    Cached.Seen = 0;
+    Cached.Built = false;
+  }
+  if (Cached.Seen < 2 && ++Cached.Seen == 2)
+    Cached.Built = Cached.Bounds.Build(FFrame.N.FData[FFrame.C], FFrame.B, FFrame.From, FFrame.To, kLayerTolerance);
+  if (Cached.Built) FFrame.Bounds = &Cached.Bounds;
   return FFrame;
 }
 
@@ -323,6 +322,16 @@ TPartPosition TPuzzleBase::CalcPartPosition(const TAxisFrame& Frame, const TPart
   const auto& Vertices = Part.Vertices();
   const int Last = static_cast<int>(Frame.From.size()) - 1;
   if (Vertices.empty() || Last < 0) return {0, -1};
+
+  if (Frame.Bounds != nullptr) {
+    TLayerBounds::TKey Low, High;
+    size_t iLow, iHigh;
+    if (TLayerBounds::KeyExtremes(Vertices, Frame.C, Low, High, iLow, iHigh)) {
+      TPartPosition P;
+      Frame.Bounds->Position(Low, High, P.iFrom, P.iTo);
+      return P;
+    }
+  }
 
   TReal DMin, DMax;
   ExtentAlong(Vertices, Frame.N, Frame.C, DMin, DMax);

@@ -15,6 +15,7 @@
 #include "files/uTexture.h"
 #include "geometry/uMatrix.h"
 #include "model/uAxis.h"
+#include "model/uLayerBounds.h"
 #include "model/uPart.h"
 #include "model/uPuzzleHeader.h"
 
@@ -88,7 +89,19 @@ class TPuzzleBase {
     int C = -1;  // the coordinate N lies along, or -1
     std::vector<TReal> From, To;  // the layer boundaries
     bool Ascending = true;        // neither list ever descends: the layer search may count
+    // The same answers by integer comparisons, for an axis that stayed where it was; or none.
+    const TLayerBounds* Bounds = nullptr;
+    // The same direction, base and boundaries, bit for bit.
+    bool SameAs(const TAxisFrame& Other) const;
   };
+  // [axis]: the frame last seen, how often in a row, and its thresholds once built.
+  struct TAxisBounds {
+    TAxisFrame Frame;
+    int Seen = 0;
+    bool Built = false;
+    TLayerBounds Bounds;
+  };
+  mutable std::vector<TAxisBounds> FBounds;
   const TAxisFrame& Frame(int AxisNo) const;
   static TPartPosition CalcPartPosition(const TAxisFrame& Frame, const TPart& Part);
   // The coordinate an axis along a coordinate direction measures (its positions depend on that
