@@ -93,19 +93,6 @@ int32_t CountNotAbove(const std::vector<TKey>& Thresholds, TKey K) {
 
 }  // namespace
 
-TKey TLayerBounds::Key(const TReal& x, uint64_t& Rejected) {
-  uint64_t Significand;
-  uint16_t SignExponent;
-  std::memcpy(&Significand, &x, sizeof Significand);
-  std::memcpy(&SignExponent, reinterpret_cast<const char*>(&x) + 8, sizeof SignExponent);
-  // The integer bit must be set exactly when the exponent is not zero.
-  Rejected |= (Significand >> 63) ^ static_cast<uint64_t>((SignExponent & 0x7fff) != 0);
-  // Negative reals have every bit flipped, positive ones the sign bit set.
-  const uint64_t Flip = uint64_t{0} - (SignExponent >> 15);
-  const uint16_t High16 = SignExponent ^ static_cast<uint16_t>((Flip & 0xffff) | 0x8000);
-  return (static_cast<TKey>(High16) << 64) | (Significand ^ Flip);
-}
-
 bool TLayerBounds::KeyExtremes(const std::vector<TVector>& Vertices, int c, TKey& Low, TKey& High, size_t& iLow,
                                size_t& iHigh) {
   uint64_t Rejected = 0;
@@ -122,9 +109,7 @@ bool TLayerBounds::KeyExtremes(const std::vector<TVector>& Vertices, int c, TKey
       iHigh = i;
     }
   }
-  // Infinities and NaNs, with the largest exponent, take the very ends of the order: the top
-  // key half 0xffff when positive, 0 when negative, which no finite value reaches.
-  return Rejected == 0 && static_cast<uint16_t>(Low >> 64) != 0 && static_cast<uint16_t>(High >> 64) != 0xffff;
+  return Rejected == 0 && Finite(Low, High);
 }
 
 bool TLayerBounds::Build(TReal n, TReal B, const std::vector<TReal>& From, const std::vector<TReal>& To,

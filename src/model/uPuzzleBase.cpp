@@ -325,8 +325,7 @@ TPartPosition TPuzzleBase::CalcPartPosition(const TAxisFrame& Frame, const TPart
 
   if (Frame.Bounds != nullptr) {
     TLayerBounds::TKey Low, High;
-    size_t iLow, iHigh;
-    if (TLayerBounds::KeyExtremes(Vertices, Frame.C, Low, High, iLow, iHigh)) {
+    if (TLayerBounds::KeyRange(Vertices, Frame.C, Low, High)) {
       TPartPosition P;
       Frame.Bounds->Position(Low, High, P.iFrom, P.iTo);
       return P;
