@@ -47,6 +47,7 @@ int32_t StopsPerTurn(TReal Step) {
 // --- TMovingParts ---
 
 void TMovingParts::Clear() {
+  ++FVersion;
   FMovingParts.clear();
   SelectedPart = nullptr;
   AxisNo = -1;
@@ -55,6 +56,7 @@ void TMovingParts::Clear() {
 }
 
 void TMovingParts::AddPart(TPart* Part) {
+  ++FVersion;
   if (std::find(FMovingParts.begin(), FMovingParts.end(), Part) == FMovingParts.end()) FMovingParts.push_back(Part);
 }
 
@@ -191,6 +193,7 @@ bool TPuzzle::ReachesFlagged(const TPartPosition& P, const TLayerFlags& Layers) 
 
 bool TPuzzle::CalcMovingParts(int AxisNo, const TLayerFlags& Layers) {
   FMovingParts.Clear();
+  FFound.AxisNo = -1;
   if (!FAxes[AxisNo]->Enabled) return false;
   FMovingParts.AxisNo = AxisNo;
   const auto& Row = GetAxisPartPositions(AxisNo);
@@ -212,7 +215,17 @@ bool TPuzzle::CalcMovingParts(int AxisNo, const TLayerFlags& Layers) {
     Kept += From <= To && FFlaggedBelow[To + 1] > FFlaggedBelow[From] ? 1 : 0;
   }
   Moving.resize(Kept);
+  FFound.AxisNo = AxisNo;
+  FFound.Layers = Layers;
+  FFound.PositionsChanges = PositionsChangeCount();
+  FFound.ListVersion = FMovingParts.Version();
+  FFound.PartCount = FParts.size();
   return Kept > 0 && Kept < FParts.size();
+}
+
+bool TPuzzle::MovingPartsFoundFor(int AxisNo, const TLayerFlags& Layers) const {
+  return FFound.AxisNo == AxisNo && FAxes[AxisNo]->Enabled && FFound.PositionsChanges == PositionsChangeCount() &&
+         FFound.ListVersion == FMovingParts.Version() && FFound.PartCount == FParts.size() && FFound.Layers == Layers;
 }
 
 bool TPuzzle::TurnsAxes(int AxisNo, const TLayerFlags& Layers) const {
@@ -319,7 +332,8 @@ TReal TPuzzle::GetTurningAngle(int AxisNo, const TLayerFlags& Layers, TReal Al, 
 // --- Turns ---
 
 void TPuzzle::DoRotateLayers(int AxisNo, const TLayerFlags& Layers, TReal Al) {
-  CalcMovingParts(AxisNo, Layers);
+  // After the slice check of RotateLayers the list is already made.
+  if (!MovingPartsFoundFor(AxisNo, Layers)) CalcMovingParts(AxisNo, Layers);
   FMovingParts.TurnWithAxes = TurnsAxes(AxisNo, Layers);
   // The rotation by exactly 0, the scrambler's most frequent snap, is exactly the identity
   // matrix: the parts would not change by a single bit. (Axes are still passed through it,
@@ -518,7 +532,15 @@ void TPuzzle::ScrambleAttempt(bool RegularStep) {
     Requested = (2 * static_cast<TReal>(TUtils::RandomReal()) - 1) * kPi;
   }
 
-  const TLayerFlags Closure = TSelection::Layers;
+  // A hook that scrambles again from within must not overwrite the lists of this attempt.
+  TLayerFlags NestedClosure, NestedLayers;
+  TLayerFlags& Closure = FScrambleDepth > 0 ? NestedClosure : FScrambleClosure;
+  TLayerFlags& Layers = FScrambleDepth > 0 ? NestedLayers : FScrambleLayers;
+  struct TDepth {
+    int& Depth;
+    ~TDepth() { --Depth; }
+  } Depth{++FScrambleDepth};
+  Closure = TSelection::Layers;
   GetRotateAngleRange(AxisNo, Closure, TSelection::AngleMin, TSelection::AngleMax);
   const TReal a = GetTurningAngle(AxisNo, Closure, Requested, TSelection::AngleMin, TSelection::AngleMax);
   auto InRange = [a] { return TSelection::AngleMin - kRangeSlack <= a && a <= TSelection::AngleMax + kRangeSlack; };
@@ -530,7 +552,7 @@ void TPuzzle::ScrambleAttempt(bool RegularStep) {
   if (!InRange()) return;
   FireTurnEvent(OnBeforeTurn, ttScramble, tsFree);
   // A copy: the turn's own hooks may compute a new closure into TSelection.
-  const TLayerFlags Layers = TSelection::Layers;
+  Layers = TSelection::Layers;
   RotateLayers(AxisNo, Layers, a, false);
   AfterTurnEvent(ttScramble);
   FireTurnEvent(OnAfterTurn, ttScramble, tsFree);

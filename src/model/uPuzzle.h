@@ -56,6 +56,8 @@ class TMovingParts {
   void AddPart(TPart* Part);
   void AddParts(const std::vector<TPart*>& Parts);
   const std::vector<TPart*>& Parts() const { return FMovingParts; }
+  // Advances with every change of the list.
+  uint64_t Version() const { return FVersion; }
 
   TPart* SelectedPart = nullptr;
   int32_t AxisNo = -1;
@@ -65,6 +67,7 @@ class TMovingParts {
  private:
   friend class TPuzzle;  // fills the list in part order, where no duplicate can arise
   std::vector<TPart*> FMovingParts;
+  uint64_t FVersion = 0;
 };
 
 class TPuzzle : public TPuzzleBase {
@@ -231,6 +234,9 @@ class TPuzzle : public TPuzzleBase {
   // One attempt of the scrambler on the closure of one random layer; RegularStep picks a
   // multiple of the layer's step, otherwise a random angle.
   void ScrambleAttempt(bool RegularStep);
+  // Whether the moving parts are still those CalcMovingParts last found for these layers: the
+  // same question asked again, with nothing moved, invalidated or listed since.
+  bool MovingPartsFoundFor(int AxisNo, const TLayerFlags& Layers) const;
 
   TCheckSolvedProc FCheckSolvedProc = cspEachColorHasSameDirection;
   std::vector<int32_t> FMarks;
@@ -238,6 +244,20 @@ class TPuzzle : public TPuzzleBase {
   TMovingParts FMovingParts;
   // CalcMovingParts' count of flagged layers below each layer, kept from one call to the next.
   std::vector<int32_t> FFlaggedBelow;
+  // What CalcMovingParts last answered: its axis and layers, the position table's change count
+  // and the list's version then (AxisNo -1: nothing to reuse).
+  struct TMovingPartsFound {
+    int32_t AxisNo = -1;
+    TLayerFlags Layers;
+    uint64_t PositionsChanges = 0;
+    uint64_t ListVersion = 0;
+    size_t PartCount = 0;
+  } FFound;
+  // The scrambler's flag lists, kept from one attempt to the next; a nested scramble (from a
+  // hook) uses lists of its own.
+  TLayerFlags FScrambleClosure;
+  TLayerFlags FScrambleLayers;
+  int FScrambleDepth = 0;
   bool FUndoRecordEnabled = true;
   bool FCheckSliceEnabled = true;
   bool FCheckFixedLayersEnabled = true;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "model/uLayerBounds.h"
 #include "model/uRigidMotion.h"
 
 namespace {
@@ -33,52 +34,23 @@ int CoordinateOf(const TVector& N) {
 }
 
 // The lowest and highest coordinate c of the (non-empty) vertex list, found on the bits in the
-// integer unit: an 80-bit real read as sign, 15-bit exponent and 64-bit significand with its
-// integer bit orders like an integer once negative values have every bit flipped and positive
-// ones the sign bit set. That holds for the encodings arithmetic makes; false, with nothing
-// found, when a coordinate is an infinity, a NaN or an encoding the floating-point unit rejects.
-// The only reals this orders apart that the floating-point comparison holds equal are −0 and
-// +0, and the layer positions, being comparisons, do not tell them apart.
+// integer unit (TLayerBounds' order keys); false, with nothing found, when a coordinate is an
+// infinity, a NaN or an encoding the floating-point unit rejects. The only reals the keys order
+// apart that the floating-point comparison holds equal are −0 and +0, and the layer positions,
+// being comparisons, do not tell them apart.
 bool ExtremesByBits(const std::vector<TVector>& Vertices, int c, TReal& Low, TReal& High) {
-  using TKey = unsigned __int128;
-  uint64_t Rejected = 0;
-  auto Key = [&Rejected](const TReal& x) {
-    uint64_t Significand;
-    uint16_t SignExponent;
-    std::memcpy(&Significand, &x, sizeof Significand);
-    std::memcpy(&SignExponent, reinterpret_cast<const char*>(&x) + 8, sizeof SignExponent);
-    // The integer bit must be set exactly when the exponent is not zero.
-    Rejected |= (Significand >> 63) ^ static_cast<uint64_t>((SignExponent & 0x7fff) != 0);
-    const uint64_t Flip = uint64_t{0} - (SignExponent >> 15);
-    const uint16_t High16 = SignExponent ^ static_cast<uint16_t>((Flip & 0xffff) | 0x8000);
-    return (static_cast<TKey>(High16) << 64) | (Significand ^ Flip);
-  };
-  size_t iLow = 0, iHigh = 0;
-  TKey KeyLow = Key(Vertices[0].FData[c]), KeyHigh = KeyLow;
-  for (size_t i = 1; i < Vertices.size(); ++i) {
-    const TKey k = Key(Vertices[i].FData[c]);
-    if (k < KeyLow) {
-      KeyLow = k;
-      iLow = i;
-    }
-    if (k > KeyHigh) {
-      KeyHigh = k;
-      iHigh = i;
-    }
-  }
-  // Infinities and NaNs, with the largest exponent, take the very ends of the order: the top
-  // key half 0xffff when positive, 0 when negative, which no finite value reaches.
-  if (Rejected != 0 || static_cast<uint16_t>(KeyLow >> 64) == 0 || static_cast<uint16_t>(KeyHigh >> 64) == 0xffff)
-    return false;
+  TLayerBounds::TKey KeyLow, KeyHigh;
+  size_t iLow, iHigh;
+  if (!TLayerBounds::KeyExtremes(Vertices, c, KeyLow, KeyHigh, iLow, iHigh)) return false;
   Low = Vertices[iLow].FData[c];
   High = Vertices[iHigh].FData[c];
   return true;
 }
 
-// Lowest and highest v·N over the (non-empty) vertex list. Branches rather than std::min and
-// std::max: on the x87 unit the conditional moves chain every vertex to the one before.
-void ExtentAlong(const std::vector<TVector>& Vertices, const TVector& N, TReal& DMin, TReal& DMax) {
-  const int c = CoordinateOf(N);
+// Lowest and highest v·N over the (non-empty) vertex list, N lying along coordinate c (-1: none).
+// Branches rather than std::min and std::max: on the x87 unit the conditional moves chain every
+// vertex to the one before.
+void ExtentAlong(const std::vector<TVector>& Vertices, const TVector& N, int c, TReal& DMin, TReal& DMax) {
   if (c < 0) {
     DMin = DMax = Vertices[0].ScalarMult(N);
     for (size_t i = 1; i < Vertices.size(); ++i) {
@@ -129,6 +101,7 @@ void TPuzzleBase::Trans(const T4x4Matrix& M) {
 }
 
 void TPuzzleBase::TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Parts) {
+  ++FPositionsChanges;
   FMovedParts = FMovedParts || !Parts.empty();
   auto Stamp = [this](TPart& Part, uint8_t Coordinates) {
     if (Part.FMovedStamp != FMoveStamp) {
@@ -154,29 +127,33 @@ void TPuzzleBase::TransParts(const T4x4Matrix& M, const std::vector<TPart*>& Par
 }
 
 void TPuzzleBase::TransAxes(const T4x4Matrix& M, const std::vector<TAxis*>& Axes) {
+  ++FPositionsChanges;
   FMovedAxes = FMovedAxes || !Axes.empty();
   for (TAxis* Axis : Axes) Axis->Trans(M);
 }
 
 void TPuzzleBase::TransAxes(const T4x4Matrix& M) {
+  ++FPositionsChanges;
   FMovedAxes = FMovedAxes || !FAxes.empty();
   for (auto& Axis : FAxes) Axis->Trans(M);
 }
 
 void TPuzzleBase::PositionsInvalidate() {
+  ++FPositionsChanges;
   ResizeValidity();
   std::fill(FAxesValid.begin(), FAxesValid.end(), false);
-  FStaleEntries.clear();
+  for (size_t AxisNo = 0; AxisNo < FStaleEntries.size(); ++AxisNo) ClearStale(AxisNo);
   ++FMoveStamp;
   FMovedParts = false;
   FMovedAxes = false;
 }
 
 void TPuzzleBase::PositionsInvalidateMoved() {
+  ++FPositionsChanges;
   if (FMovedAxes) return PositionsInvalidate();
   if (!FMovedParts) return;
   ResizeValidity();
-  FStaleEntries.resize(FAxes.size());
+  ResizeStale();
   // Every part is written and only the moved ones are kept: which parts a turn moved follows no
   // pattern a branch could learn.
   FMovedNow.resize(FParts.size());
@@ -191,14 +168,22 @@ void TPuzzleBase::PositionsInvalidateMoved() {
     const int c = SingleCoordinate(*FAxes[AxisNo]);
     const uint8_t Needed = c < 0 ? 0xff : static_cast<uint8_t>(1 << c);
     auto& Stale = FStaleEntries[AxisNo];
-    for (size_t i = 0; i < Moved; ++i)
-      if ((FParts[FMovedNow[i]]->FMovedCoordinates & Needed) != 0) Stale.push_back(FMovedNow[i]);
+    auto& Listed = FStaleListed[AxisNo];
+    if (Listed.size() < FParts.size()) Listed.resize(FParts.size(), 0);
+    const uint32_t Generation = FStaleGeneration[AxisNo];
+    for (size_t i = 0; i < Moved; ++i) {
+      const int32_t PartNo = FMovedNow[i];
+      if ((FParts[PartNo]->FMovedCoordinates & Needed) == 0 || Listed[PartNo] == Generation) continue;
+      Listed[PartNo] = Generation;
+      Stale.push_back(PartNo);
+    }
   }
   ++FMoveStamp;
   FMovedParts = false;
 }
 
 void TPuzzleBase::CalcPartPositions() {
+  ++FPositionsChanges;
   ResizeValidity();
   for (int AxisNo = 0; AxisNo < static_cast<int>(FAxes.size()); ++AxisNo) CalcAxisPartPositions(AxisNo);
 }
@@ -236,7 +221,7 @@ void TPuzzleBase::EnsureAxisRow(int AxisNo) const {
     Row[PartNo] = CalcPartPosition(AxisFrame, *FParts[PartNo]);
     SpanningChanged = SpanningChanged || Spanned != (Row[PartNo].iFrom < Row[PartNo].iTo);
   }
-  FStaleEntries[AxisNo].clear();
+  ClearStale(AxisNo);
   // A turn seldom changes which parts span a cut: the list is rebuilt only when it did.
   if (!SpanningChanged) return;
   auto& Spanning = FSpanningParts[AxisNo];
@@ -257,8 +242,8 @@ void TPuzzleBase::CalcAxisPartPositions(int AxisNo) const {
   auto& Spanning = FSpanningParts[AxisNo];
   Row.resize(FParts.size());
   Spanning.clear();
-  FStaleEntries.resize(FAxes.size());
-  FStaleEntries[AxisNo].clear();  // the whole row is computed anew
+  ResizeStale();
+  ClearStale(AxisNo);  // the whole row is computed anew
   const TAxisFrame& AxisFrame = Frame(AxisNo);
   for (size_t PartNo = 0; PartNo < FParts.size(); ++PartNo) {
     Row[PartNo] = CalcPartPosition(AxisFrame, *FParts[PartNo]);
@@ -267,9 +252,26 @@ void TPuzzleBase::CalcAxisPartPositions(int AxisNo) const {
   FAxesValid[AxisNo] = true;
 }
 
+void TPuzzleBase::ResizeStale() const {
+  // All three together: an axis number dropped and used again starts with no marks.
+  FStaleEntries.resize(FAxes.size());
+  FStaleListed.resize(FAxes.size());
+  FStaleGeneration.resize(FAxes.size(), 1);
+}
+
+void TPuzzleBase::ClearStale(size_t AxisNo) const {
+  FStaleEntries[AxisNo].clear();
+  // After the counter wraps, no mark of an earlier generation may pass for the new one.
+  if (++FStaleGeneration[AxisNo] == 0) {
+    std::fill(FStaleListed[AxisNo].begin(), FStaleListed[AxisNo].end(), 0);
+    FStaleGeneration[AxisNo] = 1;
+  }
+}
+
 void TPuzzleBase::TAxisFrame::Gather(const TAxis& Axis) {
   N = Axis.Line.NormVector;
   B = Axis.Line.BaseVector.ScalarMult(N);
+  C = CoordinateOf(N);
   From.clear();
   To.clear();
   for (const auto& Layer : Axis.Layers) {
@@ -282,8 +284,35 @@ void TPuzzleBase::TAxisFrame::Gather(const TAxis& Axis) {
     if (!(From[k - 1] <= From[k]) || !(To[k - 1] <= To[k])) Ascending = false;
 }
 
+bool TPuzzleBase::TAxisFrame::SameAs(const TAxisFrame& Other) const {
+  auto Same = [](const TReal& A, const TReal& B) { return std::memcmp(&A, &B, 10) == 0; };
+  auto SameList = [&Same](const std::vector<TReal>& A, const std::vector<TReal>& B) {
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), Same);
+  };
+  return Same(N.FData[0], Other.N.FData[0]) && Same(N.FData[1], Other.N.FData[1]) &&
+         Same(N.FData[2], Other.N.FData[2]) && Same(B, Other.B) && SameList(From, Other.From) &&
+         SameList(To, Other.To);
+}
+
 const TPuzzleBase::TAxisFrame& TPuzzleBase::Frame(int AxisNo) const {
   FFrame.Gather(*FAxes[AxisNo]);
+  FFrame.Bounds = nullptr;
+  if (FFrame.C < 0 || !FFrame.Ascending || FFrame.From.empty()) return FFrame;
+  // The thresholds cost some fifty evaluations per boundary: they are built the second time an
+  // axis is found where it was, so that axes moved by every turn never pay for them.
+  FBounds.resize(FAxes.size());
+  TAxisBounds& Cached = FBounds[AxisNo];
+  if (!Cached.Frame.SameAs(FFrame)) {
+    Cached.Frame.N = FFrame.N;
+    Cached.Frame.B = FFrame.B;
+    Cached.Frame.From = FFrame.From;
+    Cached.Frame.To = FFrame.To;
+    Cached.Seen = 0;
+    Cached.Built = false;
+  }
+  if (Cached.Seen < 2 && ++Cached.Seen == 2)
+    Cached.Built = Cached.Bounds.Build(FFrame.N.FData[FFrame.C], FFrame.B, FFrame.From, FFrame.To, kLayerTolerance);
+  if (Cached.Built) FFrame.Bounds = &Cached.Bounds;
   return FFrame;
 }
 
@@ -294,8 +323,17 @@ TPartPosition TPuzzleBase::CalcPartPosition(const TAxisFrame& Frame, const TPart
   const int Last = static_cast<int>(Frame.From.size()) - 1;
   if (Vertices.empty() || Last < 0) return {0, -1};
 
+  if (Frame.Bounds != nullptr) {
+    TLayerBounds::TKey Low, High;
+    if (TLayerBounds::KeyRange(Vertices, Frame.C, Low, High)) {
+      TPartPosition P;
+      Frame.Bounds->Position(Low, High, P.iFrom, P.iTo);
+      return P;
+    }
+  }
+
   TReal DMin, DMax;
-  ExtentAlong(Vertices, Frame.N, DMin, DMax);
+  ExtentAlong(Vertices, Frame.N, Frame.C, DMin, DMax);
   DMin -= Frame.B;
   DMax -= Frame.B;
 

@@ -15,6 +15,7 @@
 #include "files/uTexture.h"
 #include "geometry/uMatrix.h"
 #include "model/uAxis.h"
+#include "model/uLayerBounds.h"
 #include "model/uPart.h"
 #include "model/uPuzzleHeader.h"
 
@@ -61,6 +62,9 @@ class TPuzzleBase {
   // Part numbers whose range on axis AxisNo covers more than one layer, ascending: the only
   // parts that can glue layers together. Refreshed like GetPartPosition.
   const std::vector<int32_t>& GetSpanningParts(int AxisNo) const;
+  // Advances whenever the table may have changed: parts or axes moved through TransParts or
+  // TransAxes, the table invalidated or recomputed. Equal counts mean equal answers.
+  uint64_t PositionsChangeCount() const { return FPositionsChanges; }
 
   std::vector<std::unique_ptr<TPart>> FParts;
   std::vector<std::unique_ptr<TAxis>> FAxes;
@@ -72,15 +76,32 @@ class TPuzzleBase {
   void EnsureAxisRow(int AxisNo) const;
   void ResizeValidity() const;
   void CalcAxisPartPositions(int AxisNo) const;
+  // The stale lists and their marks, one per axis.
+  void ResizeStale() const;
+  // Empties the stale list of AxisNo.
+  void ClearStale(size_t AxisNo) const;
   // What the positions along one axis are measured against, gathered again for every refresh
   // of a row (the axis and its layers are public) into buffers kept from one to the next.
   struct TAxisFrame {
     void Gather(const TAxis& Axis);
     TVector N;  // the axis direction
     TReal B;    // the base point's distance along it
+    int C = -1;  // the coordinate N lies along, or -1
     std::vector<TReal> From, To;  // the layer boundaries
     bool Ascending = true;        // neither list ever descends: the layer search may count
+    // The same answers by integer comparisons, for an axis that stayed where it was; or none.
+    const TLayerBounds* Bounds = nullptr;
+    // The same direction, base and boundaries, bit for bit.
+    bool SameAs(const TAxisFrame& Other) const;
   };
+  // [axis]: the frame last seen, how often in a row, and its thresholds once built.
+  struct TAxisBounds {
+    TAxisFrame Frame;
+    int Seen = 0;
+    bool Built = false;
+    TLayerBounds Bounds;
+  };
+  mutable std::vector<TAxisBounds> FBounds;
   const TAxisFrame& Frame(int AxisNo) const;
   static TPartPosition CalcPartPosition(const TAxisFrame& Frame, const TPart& Part);
   // The coordinate an axis along a coordinate direction measures (its positions depend on that
@@ -93,8 +114,13 @@ class TPuzzleBase {
   mutable std::vector<std::vector<int32_t>> FSpanningParts;
   // One per axis: whether that row of the table is current.
   mutable std::vector<bool> FAxesValid;
-  // [axis]: part numbers whose entries in an otherwise current row are stale.
+  // [axis]: part numbers whose entries in an otherwise current row are stale, each once.
   mutable std::vector<std::vector<int32_t>> FStaleEntries;
+  // [axis][part]: the generation of that axis' stale list the part was put on; the list holds
+  // the part when this equals FStaleGeneration[axis]. Emptying a list is a new generation, so
+  // a part moved by several turns between two queries is refreshed once.
+  mutable std::vector<std::vector<uint32_t>> FStaleListed;
+  mutable std::vector<uint32_t> FStaleGeneration;
   mutable TAxisFrame FFrame;
   // PositionsInvalidateMoved's list of the parts moved, kept from one call to the next.
   std::vector<int32_t> FMovedNow;
@@ -102,6 +128,7 @@ class TPuzzleBase {
   // the current stamp, which every invalidation advances. Marking the parts themselves keeps
   // PositionsInvalidateMoved a single pass over the part list, however often a drag moved them.
   uint64_t FMoveStamp = 1;
+  uint64_t FPositionsChanges = 0;
   bool FMovedParts = false;
   bool FMovedAxes = false;
 };

@@ -2,10 +2,12 @@
 // recomputing everything, whatever sequence of turns, undos and whole-puzzle moves led there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "geometry/uMatrix.h"
 #include "geometry/uUtils.h"
 #include "model/uPuzzle.h"
 #include "support/PuzzleFixtures.h"
@@ -88,14 +90,18 @@ TEST(PositionsMoved, OddCoordinatesArePlacedAsThePlainWayPlacesThem) {
     for (const TReal x : Values) Part->Vertices().push_back(MakeVector(x, 0.5L, x));
     P.FParts.push_back(std::move(Part));
   }
-  P.PositionsInvalidate();
-  for (size_t a = 0; a < P.FAxes.size(); ++a)
-    for (size_t p = 0; p < P.FParts.size(); ++p) {
-      const TPartPosition Expected = PlainPosition(*P.FAxes[a], *P.FParts[p]);
-      const TPartPosition Actual = P.GetPartPosition(static_cast<int>(a), static_cast<int>(p));
-      EXPECT_EQ(Actual.iFrom, Expected.iFrom) << "axis " << a << ", part " << p;
-      EXPECT_EQ(Actual.iTo, Expected.iTo) << "axis " << a << ", part " << p;
-    }
+  // Axes found where they were before place their parts by thresholds on the coordinates' bits
+  // from the second refresh on: the later passes check those.
+  for (int Pass = 0; Pass < 3; ++Pass) {
+    P.PositionsInvalidate();
+    for (size_t a = 0; a < P.FAxes.size(); ++a)
+      for (size_t p = 0; p < P.FParts.size(); ++p) {
+        const TPartPosition Expected = PlainPosition(*P.FAxes[a], *P.FParts[p]);
+        const TPartPosition Actual = P.GetPartPosition(static_cast<int>(a), static_cast<int>(p));
+        EXPECT_EQ(Actual.iFrom, Expected.iFrom) << "pass " << Pass << ", axis " << a << ", part " << p;
+        EXPECT_EQ(Actual.iTo, Expected.iTo) << "pass " << Pass << ", axis " << a << ", part " << p;
+      }
+  }
 }
 
 // A turn about z keeps every z, so the parts it moves keep their places along z; but a vertex
@@ -183,4 +189,33 @@ TEST(PositionsMoved, PartsRemovedAfterATurnAreForgotten) {
   P->RotateLayer(1, 0, kPi / 2, false);
   Q->RotateLayer(1, 0, kPi / 2, false);
   ExpectSameTable(*P, *Q, "after a removal");
+}
+
+// The turn reuses the moving parts its slice check found; a turn hook that moves a part into the
+// turning layer in between must make it find them again.
+class TShiftingPuzzle : public TPuzzle {
+ public:
+  int ShiftPart = -1;
+  void DoRotateLayers(int AxisNo, const TLayerFlags& Layers, TReal Al) override {
+    if (ShiftPart >= 0) {
+      FParts[ShiftPart]->Trans(TMatrix::GetMoveMatrix(MakeVector(1, 0, 0)));
+      PositionsInvalidate();
+      ShiftPart = -1;
+    }
+    TPuzzle::DoRotateLayers(AxisNo, Layers, Al);
+  }
+};
+
+TEST(PositionsMoved, APartMovedByATurnHookIsTurnedWithItsNewLayer) {
+  TShiftingPuzzle P;
+  BuildCube(P, 3);
+  const int Corner = FindPart(P, MakeVector(-1, -1, -1));
+  ASSERT_GE(Corner, 0);
+  ASSERT_EQ(P.GetPartPosition(0, Corner).iFrom, 0);
+  P.ShiftPart = Corner;
+  ASSERT_TRUE(P.RotateLayer(0, 1, kPi / 2, false));
+  ASSERT_EQ(P.GetPartPosition(0, Corner).iFrom, 1);
+  const auto& Moving = P.MovingParts().Parts();
+  EXPECT_NE(std::find(Moving.begin(), Moving.end(), P.FParts[Corner].get()), Moving.end());
+  EXPECT_EQ(Moving.size(), 10u);
 }
