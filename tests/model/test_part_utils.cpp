@@ -253,9 +253,11 @@ TEST(SplitPart, GivesThePiecesOfTheTwoCuts) {
         const TPart& A = *Expected[Side];
         const TPart& B = *Split[Side];
         ASSERT_EQ(A.Vertices().size(), B.Vertices().size()) << "side " << Side;
+        // The ten bytes of each 80-bit coordinate that hold its value; the rest is padding.
         for (size_t v = 0; v < A.Vertices().size(); ++v)
-          EXPECT_EQ(std::memcmp(&A.Vertices()[v], &B.Vertices()[v], sizeof(TVector)), 0)
-              << "side " << Side << ", vertex " << v;
+          for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(std::memcmp(&A.Vertices()[v].FData[c], &B.Vertices()[v].FData[c], 10), 0)
+                << "side " << Side << ", vertex " << v << ", coordinate " << c;
         ASSERT_EQ(A.GetFaceCount(), B.GetFaceCount()) << "side " << Side;
         for (int f = 0; f < A.GetFaceCount(); ++f) {
           const TFace& F = *A.GetFace(f);
