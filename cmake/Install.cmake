@@ -16,6 +16,9 @@ endif()
 
 # --- One folder ---
 install(TARGETS ${QUORVEX_PROGRAMS} DESTINATION .)
+if(TARGET quorvex-cli-render)
+  install(TARGETS quorvex-cli-render DESTINATION .)
+endif()
 install(DIRECTORY data/ DESTINATION .)
 install(FILES docs/puzzle-format.md DESTINATION docs)
 install(DIRECTORY docs/images DESTINATION docs)
@@ -31,6 +34,11 @@ set(QUORVEX_PACKAGE_MAINTAINER "The Quorvex developers" CACHE STRING
     "Maintainer field of the Debian package")
 
 install(TARGETS ${QUORVEX_PROGRAMS} DESTINATION bin ${QUORVEX_SYSTEM})
+# The program quorvex-cli starts for its render command: not one for people to run, so not in bin/;
+# libexec/ is as deep as bin/, so its shared data is ../share/quorvex as well.
+if(TARGET quorvex-cli-render)
+  install(TARGETS quorvex-cli-render DESTINATION libexec ${QUORVEX_SYSTEM})
+endif()
 install(DIRECTORY data/ DESTINATION share/quorvex ${QUORVEX_SYSTEM} PATTERN README.md EXCLUDE)
 
 install(FILES packaging/${QUORVEX_APP_ID}.desktop DESTINATION share/applications ${QUORVEX_SYSTEM})

@@ -1,6 +1,11 @@
 // quorvex-cli: the headless face of the core, for puzzle authors, tests and benchmarks.
 // Exit codes: 0 success, 1 a failed operation, 2 a usage error.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
@@ -97,8 +102,13 @@ const std::map<std::string, TCommand>& Commands() {
                   "is named by its line and nothing is imported); export writes the solves chosen to one.\n"
                   "The CSV has a header row: date,puzzle,session,time_ms,penalty,moves,scramble,solution\n"
                   "(penalty empty, +2 or DNF; times in milliseconds, penalty not included)."}},
+#if defined(QUORVEX_HAVE_RENDER) || defined(QUORVEX_RENDER_PROGRAM)
 #ifdef QUORVEX_HAVE_RENDER
       {"render", {cli::RunRender,
+#else
+      // Handed to the render program before the table is asked (StartRenderProgram).
+      {"render", {nullptr,
+#endif
                   "render FILE -o OUT [--engine bsp|zbuffer|opengl] [--size WxH] [--zangle D --xangle D]\n"
                   "       [--zoom Z] [--lighting N] [--antialias] [--axes] [--steps \"STEP...\"] [--seed N]\n"
                   "       [--dir D]",
@@ -124,6 +134,34 @@ void PrintUsage(std::ostream& Out) {
   Out << "  --version\n";
 }
 
+#ifdef QUORVEX_RENDER_PROGRAM
+// The render command lives in a program of its own that takes the same command line: beside this
+// one in a build tree or a one-folder copy, in ../libexec/ of an installed system (from where the
+// shared data is ../share/quorvex/ as from bin/).
+int StartRenderProgram(char** argv) {
+  std::error_code Error;
+  const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Error);
+  if (Error) {
+    std::cerr << "quorvex-cli render: cannot tell where quorvex-cli is (/proc/self/exe: " << Error.message() << ")\n";
+    return cli::kFailed;
+  }
+  const std::filesystem::path Dir = Self.parent_path();
+  const std::filesystem::path Candidates[] = {Dir / QUORVEX_RENDER_PROGRAM,
+                                              Dir.parent_path() / "libexec" / QUORVEX_RENDER_PROGRAM};
+  for (const std::filesystem::path& Program : Candidates) {
+    if (::access(Program.c_str(), X_OK) != 0) continue;
+    std::string Name = Program.string();
+    argv[0] = Name.data();
+    ::execv(Program.c_str(), argv);
+    std::cerr << "quorvex-cli render: cannot start " << Program.string() << ": " << std::strerror(errno) << "\n";
+    return cli::kFailed;
+  }
+  std::cerr << "quorvex-cli render: the picture program is missing: neither " << Candidates[0].string() << " nor "
+            << Candidates[1].string() << " exists\n";
+  return cli::kFailed;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +174,9 @@ int main(int argc, char** argv) {
     std::cout << "quorvex-cli " << QUORVEX_VERSION << "\n";
     return cli::kOk;
   }
+#ifdef QUORVEX_RENDER_PROGRAM
+  if (Args[0] == "render") return StartRenderProgram(argv);
+#endif
   cli::PrepareHeap();
   const auto It = Commands().find(Args[0]);
   if (It == Commands().end()) {

@@ -454,6 +454,46 @@ TEST_F(CliTest, RenderValuesOutOfRangeWriteNoPicture) {
   EXPECT_EQ(Good.Code, 0) << Good.Out;
 }
 
+// render is a program of its own that quorvex-cli hands the command line to: the tool copied
+// without it still does the rest and names what is missing; one in ../libexec/, where an
+// installed system keeps it, is found and draws what the built tree's tool draws.
+TEST_F(CliTest, RenderIsHandedToItsOwnProgram) {
+  if (!HasRender()) GTEST_SKIP() << "quorvex-cli is built without the render layer";
+  const fs::path Built = TUtils::GetStartDir();
+  fs::create_directories(Dir / "bin");
+  fs::copy_file(Built / "quorvex-cli", Dir / "bin" / "quorvex-cli");
+  const std::string Alone = (Dir / "bin" / "quorvex-cli").string();
+  const std::string Out = (Dir / "alone.png").string(), Expected = (Dir / "built.png").string();
+  const std::vector<std::string> Picture{Fixture("xml/cube3.xml"), "--size", "32x24", "--steps", "turn 0 0 pi/2"};
+  auto Render = [&](const std::string& File) {
+    std::vector<std::string> Args{"render", "-o", File};
+    Args.insert(Args.end(), Picture.begin(), Picture.end());
+    return Args;
+  };
+
+  const TRun Missing = CliAt(Alone, Render(Out));
+  EXPECT_EQ(Missing.Code, 1) << Missing.Out;
+  EXPECT_TRUE(Contains(Missing.Out, "the picture program is missing")) << Missing.Out;
+  EXPECT_TRUE(Contains(Missing.Out, (Dir / "libexec" / "quorvex-cli-render").string())) << Missing.Out;
+  EXPECT_FALSE(fs::exists(Out));
+  const TRun Eval = CliAt(Alone, {"eval", "1+2"});
+  EXPECT_EQ(Eval.Code, 0) << Eval.Out;
+  EXPECT_TRUE(Contains(Eval.Out, "3")) << Eval.Out;
+
+  fs::create_directories(Dir / "libexec");
+  fs::create_symlink(Built / "quorvex-cli-render", Dir / "libexec" / "quorvex-cli-render");
+  const TRun Found = CliAt(Alone, Render(Out));
+  ASSERT_EQ(Found.Code, 0) << Found.Out;
+  const TRun Beside = Cli(Render(Expected));
+  ASSERT_EQ(Beside.Code, 0) << Beside.Out;
+  EXPECT_FALSE(ReadFile(Out).empty());
+  EXPECT_EQ(ReadFile(Out), ReadFile(Expected));
+  // Its usage errors are its own and keep the tool's name.
+  const TRun Bad = CliAt(Alone, {"render", Fixture("xml/cube3.xml")});
+  EXPECT_EQ(Bad.Code, 2) << Bad.Out;
+  EXPECT_TRUE(Contains(Bad.Out, "Usage: quorvex-cli render")) << Bad.Out;
+}
+
 // Writing goes through a temporary of a unique name: a file that happens to carry the name an
 // older writer used is never touched, and nothing is left beside the target.
 TEST_F(CliTest, ConvertTouchesNoOtherFile) {

@@ -48,7 +48,7 @@ done
 # Names may hold spaces ("Other shapes"): everything after the five leading columns.
 dpkg-deb -c "$DEB" | sed -E 's/^([^ ]+ +){5}//; s#^\./##; s#/$##' | sort >contents.txt
 expected=(
-  usr/bin/quorvex usr/bin/quorvex-cli usr/share/quorvex/Menu.xml
+  usr/bin/quorvex usr/bin/quorvex-cli usr/libexec/quorvex-cli-render usr/share/quorvex/Menu.xml
   usr/share/applications/$APP_ID.desktop usr/share/metainfo/$APP_ID.metainfo.xml
   usr/share/mime/packages/quorvex.xml usr/share/icons/hicolor/scalable/apps/$APP_ID.svg
   usr/share/man/man1/quorvex.1.gz usr/share/man/man1/quorvex-cli.1.gz
@@ -144,6 +144,13 @@ while IFS=$'\t' read -r _ _ _ _ file; do
 done < <(grep $'\t' library.txt)
 [ -f "$XDG_CACHE_HOME/quorvex/Puzzles.cache" ] || fail "no cache in \$XDG_CACHE_HOME/quorvex"
 "$CLI" library >library2.txt 2>&1 && cmp -s library.txt library2.txt || fail "a second library run (from the cache) differs"
+
+# quorvex-cli hands its render command to the program in ../libexec/, which finds the shared data
+# as one in bin/ does (the document's textures are read from there).
+"$CLI" render "$SHARE/quorvex/Puzzles/Special/animals.xml" -o "$WORK/animals.png" --size 64x48 >render.log 2>&1 ||
+  fail "quorvex-cli render: $(cat render.log)"
+[ -s "$WORK/animals.png" ] || fail "quorvex-cli render wrote no picture"
+grep -q "not found" render.log && fail "quorvex-cli render did not find what the document reads: $(cat render.log)"
 
 # The window opens a saved state given on the command line and keeps its own files in the user's
 # folders. It is closed with SIGTERM, as a desktop session does, once it has taken that signal over.

@@ -13,8 +13,8 @@
 
 extern char** environ;
 
-TCliProcess::TCliProcess(const std::vector<std::string>& Args) {
-  const std::string Program = TUtils::GetStartDir() + "quorvex-cli";
+TCliProcess::TCliProcess(const std::vector<std::string>& Args, const std::string& Path) {
+  const std::string Program = Path.empty() ? TUtils::GetStartDir() + "quorvex-cli" : Path;
   std::vector<std::string> Words{Program};
   Words.insert(Words.end(), Args.begin(), Args.end());
   std::vector<char*> Argv;
@@ -63,3 +63,7 @@ TRun TCliProcess::Wait(std::chrono::seconds Limit) {
 }
 
 TRun Cli(const std::vector<std::string>& Args) { return TCliProcess(Args).Wait(); }
+
+TRun CliAt(const std::string& Program, const std::vector<std::string>& Args) {
+  return TCliProcess(Args, Program).Wait();
+}

@@ -17,7 +17,8 @@ struct TRun {
 // and error read from one pipe.
 class TCliProcess {
  public:
-  explicit TCliProcess(const std::vector<std::string>& Args);
+  // Program: the tool's path, by default the quorvex-cli beside the test executable.
+  explicit TCliProcess(const std::vector<std::string>& Args, const std::string& Program = "");
   TCliProcess(const TCliProcess&) = delete;
   TCliProcess& operator=(const TCliProcess&) = delete;
   ~TCliProcess();
@@ -32,3 +33,5 @@ class TCliProcess {
 
 // One run with Args, waited for.
 TRun Cli(const std::vector<std::string>& Args);
+// The same with the tool at Program.
+TRun CliAt(const std::string& Program, const std::vector<std::string>& Args);
