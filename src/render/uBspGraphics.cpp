@@ -555,6 +555,9 @@ void TBspGraphics::OnPuzzleTrans(const T4x4Matrix& Mat) {
   FBsp3.Trans(Mat);
   // The shelved partitions were not moved with the view: their keys would refuse them anyway.
   FShelf.clear();
+  // Views turned frame after frame would draw the images again each time for nothing: the next
+  // turn of layers, or a press, says again which slabs turn.
+  FTurningLayers.clear();
   DropStillSlabs();
 }
 
