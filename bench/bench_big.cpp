@@ -137,7 +137,8 @@ void DragFrame(benchmark::State& State, int N, bool SkipInnerFaces = true) {
   }
 }
 
-// The first frame of a drag: the partition for the turning axis made, the still slabs drawn.
+// The first frame of a drag of the same layer as the last drag's: the partition for the turning
+// axis made; the still slabs are those of the last drag, so their images are kept.
 void TurnStartFrame(benchmark::State& State, int N) {
   TDragScene<TBspGraphics> S(N);
   TLayerFlags Layers(S.Puzzle->FAxes[0]->Layers.size(), false);
