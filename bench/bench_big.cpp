@@ -2,7 +2,8 @@
 // 7, 20, 40), the default scramble of the generated 3x3x3, 7x7x7 and 20x20x20, and a drag frame
 // of the 20x20x20 and the 40x40x40 in each engine at the window's size (1076x615): the turning
 // layer moved by a few degrees, the engine told as the window tells it, the frame painted; the
-// painter engine's drag frames also with every face drawn (inner faces included).
+// painter engine's drag frames also with every face drawn (inner faces included). The first
+// frames of drags, with and without the turn prepared by the press, and the press itself.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -136,7 +137,8 @@ void DragFrame(benchmark::State& State, int N, bool SkipInnerFaces = true) {
   }
 }
 
-// The first frame of a drag: the partition for the turning axis made, the still slabs drawn.
+// The first frame of a drag of the same layer as the last drag's: the partition for the turning
+// axis made; the still slabs are those of the last drag, so their images are kept.
 void TurnStartFrame(benchmark::State& State, int N) {
   TDragScene<TBspGraphics> S(N);
   TLayerFlags Layers(S.Puzzle->FAxes[0]->Layers.size(), false);
@@ -171,7 +173,77 @@ void TurnStartFrameNewAxis(benchmark::State& State, int N) {
   }
 }
 
+// The first frame of a drag of the other outer layer of axis 0 than the last drag's: the last
+// turn moved parts of the still slabs, so their images are drawn again (BM_TurnStartFrame drags
+// the same layer each time, whose images stay valid from one drag to the next).
+void TurnStartFrameOtherLayer(benchmark::State& State, int N) {
+  TDragScene<TBspGraphics> S(N);
+  int Step = 0;
+  for (auto _ : State) {
+    TLayerFlags Layers(S.Puzzle->FAxes[0]->Layers.size(), false);
+    (Step++ % 2 ? Layers.front() : Layers.back()) = true;
+    S.Engine.OnBeforePuzzleTurn(0);
+    S.Puzzle->TransLayers(S.Puzzle->FAxes[0]->GetRotateMatrix(kPi / 180), 0, Layers);
+    S.Engine.PaintScene(S.Puzzle.get());
+    benchmark::DoNotOptimize(S.Image.constBits());
+  }
+}
+
+// A drag of the outer layer of axis 0 by a degree and back, its frame drawn: afterwards no slab of
+// the other axes' partitions holds, as after any turn of another axis.
+void DragAxis0AndBack(TDragScene<TBspGraphics>& S) {
+  TLayerFlags Layers(S.Puzzle->FAxes[0]->Layers.size(), false);
+  Layers.back() = true;
+  S.Engine.OnBeforePuzzleTurn(0);
+  S.Puzzle->TransLayers(S.Puzzle->FAxes[0]->GetRotateMatrix(kPi / 180), 0, Layers);
+  S.Engine.PaintScene(S.Puzzle.get());
+  S.Puzzle->TransLayers(S.Puzzle->FAxes[0]->GetRotateMatrix(-kPi / 180), 0, Layers);
+}
+
+// The outer layers of axes 1 and 2 prepared, as a press on a face across axis 0 prepares them.
+void PrepareAxes1And2(TDragScene<TBspGraphics>& S) {
+  for (const int AxisNo : {1, 2}) {
+    TLayerFlags Layers(S.Puzzle->FAxes[AxisNo]->Layers.size(), false);
+    Layers.back() = true;
+    S.Engine.PrepareTurn(AxisNo, Layers);
+  }
+}
+
+// What a press costs after a turn of another axis: both turns it may start prepared.
+void PressPrepare(benchmark::State& State, int N) {
+  TDragScene<TBspGraphics> S(N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    DragAxis0AndBack(S);
+    State.ResumeTiming();
+    PrepareAxes1And2(S);
+  }
+}
+
+// The first frame of a drag about axis 1 after a turn of axis 0, the press having prepared it.
+void TurnStartFramePrepared(benchmark::State& State, int N) {
+  TDragScene<TBspGraphics> S(N);
+  TLayerFlags Layers(S.Puzzle->FAxes[1]->Layers.size(), false);
+  Layers.back() = true;
+  for (auto _ : State) {
+    State.PauseTiming();
+    DragAxis0AndBack(S);
+    PrepareAxes1And2(S);
+    State.ResumeTiming();
+    S.Engine.OnBeforePuzzleTurn(1);
+    S.Puzzle->TransLayers(S.Puzzle->FAxes[1]->GetRotateMatrix(kPi / 180), 1, Layers);
+    S.Engine.PaintScene(S.Puzzle.get());
+    benchmark::DoNotOptimize(S.Image.constBits());
+    State.PauseTiming();
+    S.Puzzle->TransLayers(S.Puzzle->FAxes[1]->GetRotateMatrix(-kPi / 180), 1, Layers);
+    State.ResumeTiming();
+  }
+}
+
 void BM_TurnStartFrame20x20x20(benchmark::State& State) { TurnStartFrame(State, 20); }
+void BM_TurnStartFrameOtherLayer40x40x40(benchmark::State& State) { TurnStartFrameOtherLayer(State, 40); }
+void BM_PressPrepare40x40x40(benchmark::State& State) { PressPrepare(State, 40); }
+void BM_TurnStartFramePrepared40x40x40(benchmark::State& State) { TurnStartFramePrepared(State, 40); }
 void BM_TurnStartFrameNewAxis20x20x20(benchmark::State& State) { TurnStartFrameNewAxis(State, 20); }
 void BM_TurnStartFrameNewAxis40x40x40(benchmark::State& State) { TurnStartFrameNewAxis(State, 40); }
 void BM_TurnStartFrame40x40x40(benchmark::State& State) { TurnStartFrame(State, 40); }
@@ -198,6 +270,9 @@ BENCHMARK(BM_TurnStartFrame20x20x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnStartFrame40x40x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnStartFrameNewAxis20x20x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnStartFrameNewAxis40x40x40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnStartFrameOtherLayer40x40x40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PressPrepare40x40x40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnStartFramePrepared40x40x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame20x20x20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame40x40x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrameAllFaces20x20x20)->Unit(benchmark::kMillisecond);

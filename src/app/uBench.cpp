@@ -53,7 +53,7 @@ double ResidentMegabytes() {
 }
 
 // Loads File into the window, then drags a layer near the centre kDragMoves times; prints the
-// load time, the drag figures and the resident memory after the load and after the drag.
+// load time, the press, the drag figures and the resident memory after the load and after the drag.
 int BenchDocument(QApplication& App, TMainForm& Form, const QString& File) {
   QElapsedTimer Load;
   Load.start();
@@ -70,7 +70,11 @@ int BenchDocument(QApplication& App, TMainForm& Form, const QString& File) {
     return 1;
   }
   QWidget* View = Form.View();
+  // The press prepares the turns a drag may start: its cost is shown apart from the moves'.
+  QElapsedTimer Press;
+  Press.start();
   SendMouse(View, QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton);
+  const double PressMs = Press.nsecsElapsed() / 1e6;
   std::vector<double> Times;
   for (int i = 1; i <= kDragMoves; ++i) {
     // Back and forth within the layer's range, so every move turns the layer.
@@ -82,10 +86,11 @@ int BenchDocument(QApplication& App, TMainForm& Form, const QString& File) {
   }
   SendMouse(View, QEvent::MouseButtonRelease, At + QPoint(10, 0), Qt::LeftButton, Qt::NoButton);
   const QString Name = QFileInfo(File).fileName();
-  std::printf("%s (%zu parts): load and first frame %.0f ms; drag move to repainted frame: median %.2f ms, "
-              "worst %.2f ms; resident %.0f MB after the load, %.0f MB after the drag\n",
-              qPrintable(Name), Form.CurrentPuzzle->FParts.size(), LoadMs, Median(Times),
-              *std::max_element(Times.begin(), Times.end()), LoadedMb, ResidentMegabytes());
+  std::printf("%s (%zu parts): load and first frame %.0f ms; press %.2f ms; drag move to repainted frame: "
+              "median %.2f ms, worst %.2f ms (first move %.2f ms); resident %.0f MB after the load, %.0f MB after "
+              "the drag\n",
+              qPrintable(Name), Form.CurrentPuzzle->FParts.size(), LoadMs, PressMs, Median(Times),
+              *std::max_element(Times.begin(), Times.end()), Times.front(), LoadedMb, ResidentMegabytes());
   return 0;
 }
 

@@ -64,6 +64,9 @@ class TBaseGraphics {
   // The whole puzzle was transformed (view rotation).
   virtual void OnPuzzleTrans(const T4x4Matrix& /*Mat*/) {}
   virtual void OnBeforePuzzleTurn(int AxisNo);
+  // A layer was pressed: a turn of AxisNo moving Layers may follow. An engine may build now what
+  // that turn's first frame would build; nothing is drawn into the bitmap.
+  virtual void PrepareTurn(int /*AxisNo*/, const TLayerFlags& /*Layers*/) {}
 
   void SetPuzzle(TPuzzle* Puzzle);
   TPuzzle* Puzzle() const { return FPuzzle; }

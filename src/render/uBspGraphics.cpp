@@ -85,6 +85,7 @@ TBspGraphics::~TBspGraphics() { EndCanvas(); }
 
 void TBspGraphics::Clear() {
   FBsp3.Clear();
+  FShelf.clear();
   FPartitionAxis = -1;
   FTurning = false;
   DropStillSlabs();
@@ -464,7 +465,10 @@ void TBspGraphics::CalcPartitioning(int AxisNo) {
   // moved and whose parts are the same, corner for corner, already have the tree a new build
   // would give; the keys say which.
   std::vector<TBsp3Slab> Kept;
-  if (FKeepPartition && AxisNo == FPartitionAxis) Kept = FBsp3.TakeSlabs();
+  if (FKeepPartition && AxisNo == FPartitionAxis)
+    Kept = FBsp3.TakeSlabs();
+  else if (FKeepPartition)
+    SwapShelved(AxisNo, Kept);
   FBsp3.Clear();
   FPartitionAxis = -1;
   if (!FPuzzle) return;
@@ -530,6 +534,7 @@ void TBspGraphics::TransLayers(const T4x4Matrix& Mat, const TLayerFlags& Layers)
 
 void TBspGraphics::ReCalc() {
   TBaseGraphics::ReCalc();
+  FShelf.clear();
   FPartitionAxis = -1;
   CalcPartitioning(0);
   FTurning = false;
@@ -539,6 +544,7 @@ void TBspGraphics::ReCalc() {
 void TBspGraphics::OnAfterPuzzleLoad() {
   TBaseGraphics::OnAfterPuzzleLoad();
   // Another puzzle: nothing of the last partition is kept, whatever the keys say.
+  FShelf.clear();
   FPartitionAxis = -1;
   CalcPartitioning(0);
   FTurning = false;
@@ -547,17 +553,67 @@ void TBspGraphics::OnAfterPuzzleLoad() {
 
 void TBspGraphics::OnPuzzleTrans(const T4x4Matrix& Mat) {
   FBsp3.Trans(Mat);
+  // The shelved partitions were not moved with the view: their keys would refuse them anyway.
+  FShelf.clear();
+  // Views turned frame after frame would draw the images again each time for nothing: the next
+  // turn of layers, or a press, says again which slabs turn.
+  FTurningLayers.clear();
   DropStillSlabs();
 }
 
-void TBspGraphics::OnBeforePuzzleTurn(int AxisNo) {
+void TBspGraphics::BeginTurn(int AxisNo) {
   TBaseGraphics::OnBeforePuzzleTurn(AxisNo);
   CalcPartitioning(AxisNo);
-  FTurning = AxisNo >= 0 && FPuzzle && AxisNo < static_cast<int>(FPuzzle->FAxes.size());
+  // Without a partition along an axis there are no slabs for the images to be made of; and an
+  // engine that builds every partition afresh starts every turn afresh.
+  if (FPartitionAxis < 0 || !FKeepPartition) {
+    FTurningLayers.clear();
+    DropStillSlabs();
+  }
+  FTurning = FPartitionAxis >= 0;
   FHasErrorLeaf = FBsp3.Root()->HasErrorLeaf();
-  FTurningLayers.clear();
-  DropStillSlabs();
+}
+
+// The images of the last turn of this axis, or of one prepared by a press, stay: each frame's
+// plan and key show whether they still hold, and the first move of other layers draws them again.
+void TBspGraphics::OnBeforePuzzleTurn(int AxisNo) {
+  BeginTurn(AxisNo);
   TUtils::Log("***" + std::to_string(AxisNo));
+}
+
+void TBspGraphics::PrepareTurn(int AxisNo, const TLayerFlags& Layers) {
+  if (!FPuzzle || !HasTarget() || AxisNo < 0 || AxisNo >= static_cast<int>(FPuzzle->FAxes.size())) return;
+  BeginTurn(AxisNo);
+  if (FTurningLayers != Layers) {
+    FTurningLayers = Layers;
+    DropStillSlabs();
+  }
+  EndCanvas();
+  PrepareInnerFaces(ShownPartNumbers(*FPuzzle, FPartsFrom, FPartsTo));
+  UpdateStillSlabs();
+  EndCanvas();
+}
+
+void TBspGraphics::SwapShelved(int AxisNo, std::vector<TBsp3Slab>& Kept) {
+  // A cube has three axes; a few more cover the likely choices of a press on bigger puzzles.
+  constexpr size_t kShelfSize = 4;
+  auto Found = std::find_if(FShelf.begin(), FShelf.end(), [&](const TShelvedTurn& T) { return T.AxisNo == AxisNo; });
+  TShelvedTurn Taken;
+  if (Found != FShelf.end()) {
+    Taken = std::move(*Found);
+    FShelf.erase(Found);
+  }
+  if (FPartitionAxis >= 0) {
+    TShelvedTurn Put{FPartitionAxis, FBsp3.TakeSlabs(), std::move(FTurningLayers), std::move(FStillRuns),
+                     std::move(FStillPlan), FStillKey};
+    FShelf.insert(FShelf.begin(), std::move(Put));
+    if (FShelf.size() > kShelfSize) FShelf.pop_back();
+  }
+  Kept = std::move(Taken.Slabs);
+  FTurningLayers = std::move(Taken.TurningLayers);
+  FStillRuns = std::move(Taken.Runs);
+  FStillPlan = std::move(Taken.Plan);
+  FStillKey = Taken.Key;
 }
 
 // --- still slabs ---------------------------------------------------------------------------
@@ -576,9 +632,13 @@ uint64_t TBspGraphics::StillSlabsKey(const std::vector<int>& Order, const std::v
                           int64_t{EdgeColor}, int64_t{BackgroungColor}, int64_t{SkipInnerFaces()}})
     H = Mix(H, static_cast<uint64_t>(V));
   for (const int k : Order) H = Mix(H, static_cast<uint64_t>(k));
+  // Images may outlive the partition they were drawn from (a prepared or a repeated turn): the
+  // slabs' layers and the keys of their trees (equal keys, equal trees) say the drawing is the same.
+  H = Mix(H, static_cast<uint64_t>(FPartitionAxis));
   const auto& Items = FBsp3.Items();
   for (size_t k = 0; k < Items.size(); ++k) {
     if (Moving[k]) continue;
+    H = Mix(Mix(Mix(H, static_cast<uint64_t>(Items[k]->iFrom)), static_cast<uint64_t>(Items[k]->iTo)), Items[k]->Key);
     for (const TPart* Part : Items[k]->Parts) {
       H = Mix(H, Part->Visible() ? 1 : 2);
       H = Mix(H, InnerFaceMask(*Part));
@@ -597,7 +657,7 @@ uint64_t TBspGraphics::StillSlabsKey(const std::vector<int>& Order, const std::v
 // background, those images and the turning slabs, in the order the partition gives. Filled and
 // outlined without anti-aliasing, every pixel a run touches is opaque and the rest is left clear,
 // so laying an image over the frame gives exactly the pixels drawing its slabs there would.
-bool TBspGraphics::PaintWithStillSlabs() {
+bool TBspGraphics::UpdateStillSlabs() {
   if (!FCacheStillSlabs || !FTurning || FTurningLayers.empty() || FHasErrorLeaf || TGraphicsOptions::AntiAlias)
     return false;
   const QImage::Format Format = FBitmap->format();
@@ -638,6 +698,12 @@ bool TBspGraphics::PaintWithStillSlabs() {
     FStillKey = Key;
     ++FStillSlabDraws;
   }
+  return true;
+}
+
+bool TBspGraphics::PaintWithStillSlabs() {
+  if (!UpdateStillSlabs()) return false;
+  const auto& Items = FBsp3.Items();
   size_t Run = 0;
   for (size_t i = 0; i < FStillPlan.size(); ++i) {
     if (FStillPlan[i] < 0) {

@@ -34,6 +34,9 @@ class TBspGraphics : public TBaseGraphics {
   void OnAfterPuzzleLoad() override;
   void OnPuzzleTrans(const T4x4Matrix& Mat) override;
   void OnBeforePuzzleTurn(int AxisNo) override;
+  // Builds the partition for AxisNo and the still slabs' images for Layers turning, as the first
+  // frame of that turn would; the turn takes them up where the keys still prove them valid.
+  void PrepareTurn(int AxisNo, const TLayerFlags& Layers) override;
 
   // Rebuilds the partition for a coming turn about AxisNo. Without axes (or with an axis
   // number past them) every shown part goes into one tree split by the face planes.
@@ -74,6 +77,7 @@ class TBspGraphics : public TBaseGraphics {
   void SetKeepPartition(bool Keep) {
     FKeepPartition = Keep;
     FPartitionAxis = -1;
+    FShelf.clear();
   }
   // How many slab trees partitions have built (for tests and the benchmarks).
   int SlabTreesBuilt() const { return FSlabTreesBuilt; }
@@ -108,8 +112,26 @@ class TBspGraphics : public TBaseGraphics {
     std::vector<int> Slabs;
     QImage Image;
   };
+  // Draws the still runs' images again where this frame's plan or key differs from theirs. False
+  // where this frame must be drawn whole.
+  bool UpdateStillSlabs();
   bool PaintWithStillSlabs();
   void DropStillSlabs();
+  // The partition of another axis and its still images, put aside for a turn that comes back
+  // to that axis (a press prepares the axes a drag may choose).
+  struct TShelvedTurn {
+    int AxisNo = -1;
+    std::vector<TBsp3Slab> Slabs;
+    TLayerFlags TurningLayers;
+    std::vector<TStillRun> Runs;
+    std::vector<int> Plan;
+    uint64_t Key = 0;
+  };
+  // Puts the current partition on the shelf and takes AxisNo's off it (its slabs into Kept);
+  // the still images and turning layers go and come with their partitions.
+  void SwapShelved(int AxisNo, std::vector<TBsp3Slab>& Kept);
+  // The turn of AxisNo set up: partition, turning state; the still images are kept.
+  void BeginTurn(int AxisNo);
   // What the still slabs' pixels depend on besides the images' plan: the view, the settings and
   // every still part's corners, colours and drawn faces.
   uint64_t StillSlabsKey(const std::vector<int>& Order, const std::vector<bool>& Moving) const;
@@ -126,6 +148,7 @@ class TBspGraphics : public TBaseGraphics {
   std::vector<int> FStillPlan;  // slab order, with -1 - k for turning slab k
   uint64_t FStillKey = 0;
   int FStillSlabDraws = 0;
+  std::vector<TShelvedTurn> FShelf;
   TCallbackPaintPart FPaintPartCallback;
   TCallbackIsPlaneVisible FIsPlaneVisibleCallback;
 

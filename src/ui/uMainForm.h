@@ -511,6 +511,8 @@ class TMainForm : public QMainWindow {
   void ShowMenuIcon(TPuzzleMenuItem* Item);
   void ChooseTurnAxis(int dx, int dy);
   void StartTurn(int dx, int dy);
+  // Has the engine build ahead the turns a drag from the pressed layer may start.
+  void PrepareTurnsOfPress();
   void DragTurn(int dx, int dy);
   void FinishTurn();
   void StartWholeRotation(int dx, int dy);

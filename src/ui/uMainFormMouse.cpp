@@ -3,10 +3,14 @@
 // moves: every view rotation transforms the puzzle itself.
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "geometry/uMatrix.h"
 #include "model/uAxis.h"
+#include "model/uFace.h"
 #include "model/uPart.h"
 #include "ui/uMainForm.h"
 #include "ui/uMainFormGuards.h"
@@ -36,9 +40,37 @@ void TMainForm::pb3dMouseDown(Qt::MouseButton, TShiftState Shift, int X, int Y) 
   if (!TSelection::SelectedFace) return;
   if (Shift == TShiftState(ssLeft)) ColorModeClick(false);
   if (Shift == (ssShift | ssLeft)) ColorModeClick(true);
+  if (Shift == TShiftState(ssLeft)) PrepareTurnsOfPress();
   const int PartNo = IndexOf(CurrentPuzzle->FParts, TSelection::SelectedPart);
   const int FaceNo = TSelection::SelectedPart ? IndexOf(TSelection::SelectedPart->Faces(), TSelection::SelectedFace) : -1;
   Log(QString("\r\nPart: %1\r\nFace: %2\r\nVertex: %3\r\n").arg(PartNo).arg(FaceNo).arg(TSelection::MouseVertexNo));
+}
+
+// The drag's axis is the one best lined up with the drag crossed with the pressed face's normal,
+// a direction in the face: an axis along the normal cannot win, any other may. Those turns' first
+// frames (partition and still slabs) are built now, while the user has not moved yet, instead of
+// in the frame the drag waits for. The engine checks them again when the turn starts.
+void TMainForm::PrepareTurnsOfPress() {
+  // A cube's face has two such axes; more would make the press itself the wait.
+  constexpr size_t kMaxAxes = 3;
+  TPuzzle& P = *CurrentPuzzle;
+  if (!FGraphicsUpdateEnabled || P.TurningState != tsFree || !TSelection::SelectedFace) return;
+  const TVector Norm = TSelection::SelectedFace->GetNorm();
+  const TLayerFlags Saved = TSelection::Layers;
+  std::vector<std::pair<TReal, int>> Axes;
+  std::vector<TLayerFlags> Layers(P.FAxes.size());
+  for (int i = 0; i < static_cast<int>(P.FAxes.size()); ++i) {
+    if (!P.CalcMovingLayersFromPart(i, TSelection::SelectedPart) || P.FAxes[i]->IsLayerFixed(TSelection::Layers))
+      continue;
+    const TReal Along = std::fabs(Norm.ScalarMult(P.FAxes[i]->Line.NormVector));
+    if (Along > 0.99L) continue;
+    Axes.emplace_back(Along, i);
+    Layers[i] = TSelection::Layers;
+  }
+  TSelection::Layers = Saved;
+  std::sort(Axes.begin(), Axes.end());
+  if (Axes.size() > kMaxAxes) Axes.resize(kMaxAxes);
+  for (const auto& [Along, AxisNo] : Axes) GraphicsEngine->PrepareTurn(AxisNo, Layers[AxisNo]);
 }
 
 void TMainForm::pb3dMouseMove(TShiftState Shift, int X, int Y) {

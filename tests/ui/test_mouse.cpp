@@ -1,4 +1,5 @@
 // Mouse work in the view: a layer drag that snaps and records, view rotations that do not.
+#include "render/uBspGraphics.h"
 #include "ui/MainFormFixture.h"
 
 TEST_F(MainFormTest, DraggingAStickerTurnsItsLayerAndRecordsOneMove) {
@@ -76,4 +77,38 @@ TEST_F(MainFormTest, ARightDragTurnsAboutTheScreenAxisAcrossIt) {
   }
   EXPECT_TRUE(Moved);
   EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 0);
+}
+
+// A press on a sticker has the engine prepare the turns a drag from it may start: the drag's
+// first frames draw no still slabs of their own and are the full drawing; a press let go at once
+// leaves the picture as it was.
+TEST_F(MainFormTest, APressPreparesTheDragItMayStart) {
+  TMainForm& F = Start();
+  auto* Engine = dynamic_cast<TBspGraphics*>(F.GraphicsEngine.get());
+  ASSERT_NE(Engine, nullptr) << "the default engine is the painter engine";
+  const QPoint At = StickerPoint();
+  ASSERT_GE(At.x(), 0);
+  F.RepaintView();
+  const QImage Before = F.Bitmap().copy();
+  const int Draws = Engine->StillSlabDraws();
+  Mouse(QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_GT(Engine->StillSlabDraws(), Draws) << "the press prepared no turn";
+  Mouse(QEvent::MouseButtonRelease, At, Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(F.Bitmap() == Before) << "a press without a drag changed the picture";
+
+  Mouse(QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton);
+  const int Prepared = Engine->StillSlabDraws();
+  // The first move starts the turn, the second turns the layer.
+  for (const int dx : {20, 30}) {
+    Mouse(QEvent::MouseMove, At + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(F.CurrentPuzzle->IsTurning());
+    EXPECT_EQ(Engine->StillSlabDraws(), Prepared) << "the drag drew the still slabs again, at " << dx;
+  }
+  const QImage Frame = F.Bitmap().copy();
+  Engine->SetCacheStillSlabs(false);
+  F.RepaintView();
+  EXPECT_TRUE(F.Bitmap() == Frame) << "the drag's frame is not the full drawing";
+  Engine->SetCacheStillSlabs(true);
+  Mouse(QEvent::MouseButtonRelease, At + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(F.CurrentPuzzle->TurningState, tsFree);
 }
