@@ -30,11 +30,22 @@ struct TCubeScene {
     // Told to the engine as a drag tells it.
     Puzzle->OnTransLayers = [this](const T4x4Matrix& M, int, const TLayerFlags& Layers) { Engine.TransLayers(M, Layers); };
   }
-  // The layers LayerNos of axis Axis turned on by Degrees.
-  void TurnLayers(int Axis, const std::vector<int>& LayerNos, TReal Degrees) {
+  // The flags of the layers LayerNos of axis Axis.
+  TLayerFlags Flags(int Axis, const std::vector<int>& LayerNos) const {
     TLayerFlags Layers(Puzzle->FAxes[Axis]->Layers.size(), false);
     for (const int No : LayerNos) Layers[No] = true;
-    Puzzle->TransLayers(Puzzle->FAxes[Axis]->GetRotateMatrix(Degrees * kPi / 180), Axis, Layers);
+    return Layers;
+  }
+  // The layers LayerNos of axis Axis turned on by Degrees.
+  void TurnLayers(int Axis, const std::vector<int>& LayerNos, TReal Degrees) {
+    Puzzle->TransLayers(Puzzle->FAxes[Axis]->GetRotateMatrix(Degrees * kPi / 180), Axis, Flags(Axis, LayerNos));
+  }
+  // Another puzzle in the scene's place, handed to the engine as a load does.
+  void Replace(std::unique_ptr<TPuzzle> Other) {
+    Puzzle = std::move(Other);
+    Puzzle->OnTransLayers = [this](const T4x4Matrix& M, int, const TLayerFlags& Layers) { Engine.TransLayers(M, Layers); };
+    Engine.SetPuzzle(Puzzle.get());
+    Engine.OnAfterPuzzleLoad();
   }
   std::unique_ptr<TPuzzle> Puzzle;
   QImage Image;

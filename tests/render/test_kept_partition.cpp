@@ -21,23 +21,10 @@ namespace {
 
 struct TScene : TCubeScene<TBspGraphics> {
   explicit TScene(bool Keep) : TCubeScene([Keep](TBspGraphics& E) { E.SetKeepPartition(Keep); }) {}
-  TLayerFlags Flags(int Axis, const std::vector<int>& LayerNos) const {
-    TLayerFlags Layers(Puzzle->FAxes[Axis]->Layers.size(), false);
-    for (const int No : LayerNos) Layers[No] = true;
-    return Layers;
-  }
   // A whole turn as the window makes it: the engine told first, then the layers turned.
   void Turn(int Axis, const std::vector<int>& LayerNos, TReal Degrees) {
     Engine.OnBeforePuzzleTurn(Axis);
     Puzzle->MacroRotateLayers(Axis, Flags(Axis, LayerNos), Degrees * kPi / 180);
-  }
-  void Replace(std::unique_ptr<TPuzzle> Other) {
-    Puzzle = std::move(Other);
-    Puzzle->OnTransLayers = [this](const T4x4Matrix& M, int, const TLayerFlags& Layers) {
-      Engine.TransLayers(M, Layers);
-    };
-    Engine.SetPuzzle(Puzzle.get());
-    Engine.OnAfterPuzzleLoad();
   }
 };
 

@@ -27,20 +27,7 @@ struct TScene : TCubeScene<TBspGraphics> {
           E.SetCacheStillSlabs(!Plain);
           E.SetKeepPartition(!Plain);
         }) {}
-  TLayerFlags Flags(int Axis, const std::vector<int>& LayerNos) const {
-    TLayerFlags Layers(Puzzle->FAxes[Axis]->Layers.size(), false);
-    for (const int No : LayerNos) Layers[No] = true;
-    return Layers;
-  }
   void Prepare(int Axis, const std::vector<int>& LayerNos) { Engine.PrepareTurn(Axis, Flags(Axis, LayerNos)); }
-  void Replace(std::unique_ptr<TPuzzle> Other) {
-    Puzzle = std::move(Other);
-    Puzzle->OnTransLayers = [this](const T4x4Matrix& M, int, const TLayerFlags& Layers) {
-      Engine.TransLayers(M, Layers);
-    };
-    Engine.SetPuzzle(Puzzle.get());
-    Engine.OnAfterPuzzleLoad();
-  }
 };
 
 struct TPair {
