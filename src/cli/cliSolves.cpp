@@ -10,6 +10,7 @@
 #include "cli/cliCommon.h"
 #include "files/uFileAccess.h"
 #include "geometry/uErrors.h"
+#include "records/uSolveChecks.h"
 #include "records/uSolveCsv.h"
 #include "records/uSolveStats.h"
 #include "records/uSolveStore.h"

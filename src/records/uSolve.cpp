@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "files/uFileAccess.h"
+#include "records/uSolveChecks.h"
 
 TResultMs ResultOf(int64_t TimeMs, TPenalty Penalty) {
   switch (Penalty) {
@@ -174,7 +175,8 @@ bool IsUtf8(const std::string& Text) {
 bool HasControl(const std::string& Text, const char* Allowed) {
   for (size_t i = 0; i < Text.size();) {
     const auto C = static_cast<unsigned char>(Text[i]);
-    if ((C < 0x20 && !std::strchr(Allowed, C)) || C == 0x7f) return true;
+    // strchr finds the terminating NUL of Allowed: a NUL is never allowed.
+    if ((C < 0x20 && (C == 0 || !std::strchr(Allowed, C))) || C == 0x7f) return true;
     const size_t Length = std::max<size_t>(Utf8Length(Text, i), 1);
     if (IsC1(Text, i, Length)) return true;
     i += Length;

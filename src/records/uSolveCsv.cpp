@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "geometry/uErrors.h"
+#include "records/uSolveChecks.h"
 
 namespace {
 
@@ -223,12 +224,14 @@ TSolve SolveOfRow(const TRow& Row, size_t Fields, const TSplitter& Reader) {
   if (const std::string Problem = SessionNameProblem(F[2]); !F[2].empty() && !Problem.empty())
     Reader.Raise(Row.Line, Problem);
   S.Session = F[2];
-  if (!ReadWhole(F[3], S.TimeMs) || S.TimeMs < kMinTimeMs || S.TimeMs > kMaxTimeMs)
-    Reader.Raise(Row.Line, "time_ms " + Shown(F[3]) + " is not a whole number of milliseconds from 1 to " +
-                               std::to_string(kMaxTimeMs) + " (100 days)");
   const auto Penalty = ParsePenalty(F[4]);
   if (!Penalty) Reader.Raise(Row.Line, "penalty " + Shown(F[4]) + " is not empty, +2 or DNF");
   S.Penalty = *Penalty;
+  // A solve given up at once is a DNF of no time; any other result takes some time.
+  const int64_t MinTimeMs = S.Penalty == TPenalty::Dnf ? 0 : kMinTimeMs;
+  if (!ReadWhole(F[3], S.TimeMs) || S.TimeMs < MinTimeMs || S.TimeMs > kMaxTimeMs)
+    Reader.Raise(Row.Line, "time_ms " + Shown(F[3]) + " is not a whole number of milliseconds from " +
+                               std::to_string(MinTimeMs) + " to " + std::to_string(kMaxTimeMs) + " (100 days)");
   int64_t Moves = 0;
   if (!ReadWhole(F[5], Moves) || Moves > kMaxMoveCount)
     Reader.Raise(Row.Line, "moves " + Shown(F[5]) + " is not a whole number from 0 to " + std::to_string(kMaxMoveCount));

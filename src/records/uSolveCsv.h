@@ -47,7 +47,7 @@ inline constexpr size_t kMaxCsvRowBytes = 16 * 1024 * 1024;
 // Reads the solves of either form, by its header, one row at a time: the memory it takes is that
 // of a piece of the file and of one row, whatever the size of the file. Each row is checked: a
 // date (the spreadsheet form "2024-05-01 12:34:56" is read as UTC), names as the window takes
-// them, a time from 1 ms to 100 days, a move count, UTF-8 text without control characters. The
+// them, a time from 1 ms (0 for a DNF) to 100 days, a move count, UTF-8 text without control characters. The
 // first bad row raises EQuorvexError "<FileName>:<line>: <problem>", the line being where the row
 // starts; so does a bad header, from the constructor. Rows with an empty session are for the
 // caller's current one.

@@ -9,6 +9,7 @@
 
 #include "files/uFileAccess.h"
 #include "files/uLibrary.h"
+#include "records/uSolveChecks.h"
 #include "records/uSolveCsv.h"
 #include "records/uSolveSchema.h"
 #include "records/uSqlite.h"
@@ -526,6 +527,9 @@ TImportResult TSolveStore::Import(const std::function<bool(TSolve&)>& Next, cons
   } catch (const TImportCancelled&) {
     Result = {};
     Result.Cancelled = true;
+  } catch (const EQuorvexError&) {
+    if (!FPending.empty()) FlushPending();
+    throw;
   }
   if (!FPending.empty()) FlushPending();
   return Result;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "records/uSolveChecks.h"
 #include "records/uSolveCsv.h"
 #include "records/uSolveStore.h"
 #include "records/uSqlite.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/uErrors.h"
+#include "records/uSolveChecks.h"
 #include "records/uSolveCsv.h"
 
 #include <sstream>
@@ -154,6 +155,7 @@ TEST(SolveCsv, ValuesOutOfTheirBoundsAreRefusedWithTheLine) {
       {Row(Date, "S\xc0\xaf", "5", "1"), "a.csv:3: session is not UTF-8 text"},
       {Row(Date, "S", "5", "1", "R\xed\xa0\x80"), "a.csv:3: scramble is not UTF-8 text"},
       {Row(Date, "S", "12\x1b[2J", "1"), "a.csv:3: time_ms holds control characters"},
+      {Row(Date, "S", "5", "1", std::string("R\0U", 3)), "a.csv:3: scramble holds control characters"},
   };
   for (const auto& C : Cases) EXPECT_EQ(ReadError(C.Text, "a.csv"), C.Error);
   // A quoted field is cut and made harmless.
@@ -172,6 +174,12 @@ TEST(SolveCsv, ValuesOutOfTheirBoundsAreRefusedWithTheLine) {
   ASSERT_EQ(Solves.size(), 3u);
   EXPECT_EQ(Solves[1].TimeMs, 8640000000);
   EXPECT_EQ(Solves[2].TimeMs, 1);
+  // A solve given up at once is recorded as a DNF of no time; it comes back as it went.
+  TSolve GivenUp = Sample("Cube", "R", "");
+  GivenUp.TimeMs = 0;
+  GivenUp.Penalty = TPenalty::Dnf;
+  EXPECT_EQ(ReadSolvesCsv(WriteSolvesCsv({GivenUp}), "a.csv"), std::vector<TSolve>{GivenUp});
+  EXPECT_EQ(ReadError(kHeader + Date + ",Cube,S,0,+2,1,R,\n", "a.csv"), "a.csv:2: time_ms '0'" + TimeRule);
 }
 
 // Spreadsheets rewrite dates in their own form; it is read as UTC and kept in the records' form.

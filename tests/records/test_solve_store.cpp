@@ -534,9 +534,17 @@ TEST_F(SolveStoreTest, AnImportCancelledOrStoppedHalfwayAddsNothing) {
   EXPECT_EQ(Store.PendingCount(), 0u) << "written when the import ended";
   EXPECT_EQ(Store.Results(), (std::vector<TResultMs>{500, 600, 600}));
 
-  EXPECT_THROW(Store.Import(Rows(kRows - 1)), EQuorvexError);
+  EXPECT_THROW(Store.Import(Rows(kRows - 1),
+                            [&] {
+                              TSolve During = MakeSolve("Cube", 700);
+                              Store.AddSolve(During);
+                              return true;
+                            }),
+               EQuorvexError);
   EXPECT_EQ(Given, kRows - 1);
   EXPECT_EQ(Store.Solves({"Imported", ""}).size(), 0u);
+  EXPECT_EQ(Store.PendingCount(), 0u);
+  EXPECT_EQ(Store.Results(), (std::vector<TResultMs>{500, 600, 600, 700, 700}));
 
   const TImportResult Done = Store.Import(Rows(0), [] { return true; });
   EXPECT_FALSE(Done.Cancelled);
