@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "files/uLibrary.h"
+#include "files/uStreamReadWrite.h"
 #include "files/uXmlReadWrite.h"
 #include "geometry/uErrors.h"
 #include "geometry/uUtils.h"
@@ -78,7 +79,9 @@ std::vector<std::string> TArgs::Positionals() const {
   return FArgs;
 }
 
-std::string JsonString(const std::string& S) {
+std::string JsonString(const std::string& Text) {
+  // JSON is UTF-8: bytes that are not (text from an old file, say) become U+FFFD.
+  const std::string S = Utf16ToUtf8Replacing(Utf8ToUtf16Replacing(Text));
   std::string Out = "\"";
   for (unsigned char C : S) {
     switch (C) {

@@ -10,6 +10,7 @@
 #include "cli/cliCommon.h"
 #include "files/uFileAccess.h"
 #include "geometry/uErrors.h"
+#include "records/uSolveChecks.h"
 #include "records/uSolveCsv.h"
 #include "records/uSolveStats.h"
 #include "records/uSolveStore.h"
@@ -97,10 +98,12 @@ int List(const TSolvesOptions& O, std::ostream& Out) {
       for (size_t i = 0; i < Solves.size(); ++i) Out << (i ? "," : "") << SolveJson(Solves[i]);
       Out << "],\"stats\":" << StatsJson(Stats) << "}";
     } else {
-      Out << "Session \"" << Key.first << "\", puzzle \"" << Key.second << "\"\n";
+      // Text from the database may come from any file imported before it was checked: it is
+      // printed so that it cannot drive the terminal.
+      Out << "Session \"" << PrintableText(Key.first) << "\", puzzle \"" << PrintableText(Key.second) << "\"\n";
       for (const TSolve& S : Solves)
-        Out << "  " << S.Id << "\t" << S.Date << "\t" << FormatResult(S.TimeMs, S.Penalty) << "\t" << S.MoveCount
-            << " moves\t" << S.Scramble << "\n";
+        Out << "  " << S.Id << "\t" << PrintableText(S.Date) << "\t" << FormatResult(S.TimeMs, S.Penalty) << "\t"
+            << S.MoveCount << " moves\t" << PrintableText(S.Scramble) << "\n";
       PrintStatsText(Stats, Out);
     }
     Total += Solves.size();
@@ -112,14 +115,15 @@ int List(const TSolvesOptions& O, std::ostream& Out) {
   return kOk;
 }
 
+// The file is read as it is written to the database, a row at a time; a bad row anywhere leaves
+// the database as it was.
 int Import(const TSolvesOptions& O, const std::string& File, std::ostream& Out) {
-  std::string Text;
-  if (const int Error = ReadWholeFile(File, Text))
-    throw EQuorvexError(File + ": cannot be read: " + FileErrorText(Error));
-  const std::vector<TSolve> Solves = ReadSolvesCsv(Text, File);
+  TCsvInputFile Input;
+  if (const int Error = Input.Open(File)) throw EQuorvexError(File + ": cannot be read: " + FileErrorText(Error));
+  TSolvesCsvReader Reader(Input.Stream(), File);
   TSolveStore Store(O.Db);
   if (!Store.IsOpen()) throw EQuorvexError(Store.Problem());
-  const TImportResult R = Store.Import(Solves);
+  const TImportResult R = Store.Import([&](TSolve& S) { return Reader.Next(S); });
   Out << R.Added << " imported, " << R.Skipped << " already in " << O.Db << "\n";
   return kOk;
 }
@@ -129,7 +133,7 @@ int Export(const TSolvesOptions& O, const std::string& File, std::ostream& Out) 
   if (const auto Store = OpenExisting(O)) Solves = Store->Solves(O.Filter, true);
   if (const int Error = ReplaceFile(File, WriteSolvesCsv(Solves)))
     throw EQuorvexError(File + ": cannot be written: " + FileErrorText(Error));
-  Out << Solves.size() << (Solves.size() == 1 ? " solve" : " solves") << " written to " << File << "\n";
+  Out << CsvExportSummary(CountCsvExport(Solves), File) << "\n";
   return kOk;
 }
 

@@ -1,11 +1,14 @@
 #include "records/uSolve.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <chrono>
 
 #include "files/uFileAccess.h"
+#include "records/uSolveChecks.h"
 
 TResultMs ResultOf(int64_t TimeMs, TPenalty Penalty) {
   switch (Penalty) {
@@ -72,18 +75,136 @@ std::string NowDateText() {
   return Buf;
 }
 
-bool IsDateText(const std::string& Text) {
-  static const char kPattern[] = "dddd-dd-ddTdd:dd:ddZ";
-  if (Text.size() != sizeof(kPattern) - 1) return false;
+namespace {
+
+bool MatchesDatePattern(const std::string& Text, const char* Pattern) {
+  if (Text.size() != std::strlen(Pattern)) return false;
   for (size_t i = 0; i < Text.size(); ++i) {
     const bool Digit = std::isdigit(static_cast<unsigned char>(Text[i])) != 0;
-    if (kPattern[i] == 'd' ? !Digit : Text[i] != kPattern[i]) return false;
+    if (Pattern[i] == 'd' ? !Digit : Text[i] != Pattern[i]) return false;
   }
+  return true;
+}
+
+int DaysInMonth(int Year, int Month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool Leap = (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+  return Month == 2 && Leap ? 29 : kDays[Month - 1];
+}
+
+}  // namespace
+
+bool IsDateText(const std::string& Text) {
+  if (!MatchesDatePattern(Text, "dddd-dd-ddTdd:dd:ddZ")) return false;
+  const int Year = std::stoi(Text.substr(0, 4));
   const int Month = std::stoi(Text.substr(5, 2)), Day = std::stoi(Text.substr(8, 2));
   const int Hour = std::stoi(Text.substr(11, 2)), Minute = std::stoi(Text.substr(14, 2));
   // 60 seconds: a leap second is a time a clock can show.
   const int Second = std::stoi(Text.substr(17, 2));
-  return Month >= 1 && Month <= 12 && Day >= 1 && Day <= 31 && Hour <= 23 && Minute <= 59 && Second <= 60;
+  return Year >= 1970 && Month >= 1 && Month <= 12 && Day >= 1 && Day <= DaysInMonth(Year, Month) && Hour <= 23 &&
+         Minute <= 59 && Second <= 60;
+}
+
+std::optional<std::string> ParseDateText(const std::string& Text) {
+  std::string Date = Text;
+  if (MatchesDatePattern(Text, "dddd-dd-dd dd:dd:dd")) Date = Text.substr(0, 10) + "T" + Text.substr(11) + "Z";
+  if (!IsDateText(Date)) return std::nullopt;
+  return Date;
+}
+
+namespace {
+
+std::string NameProblem(const std::string& Name, const char* What, size_t MaxBytes) {
+  const std::string A = std::string("a ") + What + " name must ";
+  if (Name.empty()) return A + "not be empty";
+  if (Name.size() > MaxBytes) return A + "not be longer than " + std::to_string(MaxBytes) + " bytes";
+  if (!IsUtf8(Name)) return A + "be UTF-8 text";
+  if (Name.front() == ' ' || Name.back() == ' ') return A + "not start or end with a blank";
+  if (HasControl(Name)) return A + "not hold control characters";
+  return "";
+}
+
+// The length of the UTF-8 sequence at Text[i], 0 when it is not well formed.
+size_t Utf8Length(const std::string& Text, size_t i) {
+  const auto B = [&](size_t k) { return static_cast<unsigned char>(Text[k]); };
+  const unsigned char C = B(i);
+  if (C < 0x80) return 1;
+  size_t Length = 0;
+  uint32_t Code = 0;
+  if (C >= 0xC2 && C <= 0xDF) {
+    Length = 2;
+    Code = C & 0x1F;
+  } else if (C >= 0xE0 && C <= 0xEF) {
+    Length = 3;
+    Code = C & 0x0F;
+  } else if (C >= 0xF0 && C <= 0xF4) {
+    Length = 4;
+    Code = C & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + Length > Text.size()) return 0;
+  for (size_t k = 1; k < Length; ++k) {
+    if ((B(i + k) & 0xC0) != 0x80) return 0;
+    Code = Code << 6 | (B(i + k) & 0x3F);
+  }
+  const bool Overlong = (Length == 3 && Code < 0x800) || (Length == 4 && Code < 0x10000);
+  const bool Surrogate = Code >= 0xD800 && Code <= 0xDFFF;
+  return Overlong || Surrogate || Code > 0x10FFFF ? 0 : Length;
+}
+
+// C1 control characters in UTF-8: U+0080 to U+009F.
+bool IsC1(const std::string& Text, size_t i, size_t Length) {
+  return Length == 2 && static_cast<unsigned char>(Text[i]) == 0xC2 && static_cast<unsigned char>(Text[i + 1]) < 0xA0;
+}
+
+}  // namespace
+
+std::string SessionNameProblem(const std::string& Name) { return NameProblem(Name, "session", kMaxSessionName); }
+std::string PuzzleNameProblem(const std::string& Name) { return NameProblem(Name, "puzzle", kMaxPuzzleName); }
+
+bool IsUtf8(const std::string& Text) {
+  for (size_t i = 0; i < Text.size();) {
+    const size_t Length = Utf8Length(Text, i);
+    if (Length == 0) return false;
+    i += Length;
+  }
+  return true;
+}
+
+bool HasControl(const std::string& Text, const char* Allowed) {
+  for (size_t i = 0; i < Text.size();) {
+    const auto C = static_cast<unsigned char>(Text[i]);
+    // strchr finds the terminating NUL of Allowed: a NUL is never allowed.
+    if ((C < 0x20 && (C == 0 || !std::strchr(Allowed, C))) || C == 0x7f) return true;
+    const size_t Length = std::max<size_t>(Utf8Length(Text, i), 1);
+    if (IsC1(Text, i, Length)) return true;
+    i += Length;
+  }
+  return false;
+}
+
+std::string PrintableText(const std::string& Text, size_t MaxBytes) {
+  std::string Out;
+  for (size_t i = 0; i < Text.size();) {
+    if (Out.size() >= MaxBytes) return Out + "...";
+    const auto C = static_cast<unsigned char>(Text[i]);
+    const size_t Length = Utf8Length(Text, i);
+    if (Length == 0 || C < 0x20 || C == 0x7f || IsC1(Text, i, Length)) {
+      // A C1 character is escaped whole, both of its bytes.
+      const size_t Bytes = Length == 2 ? 2 : 1;
+      for (size_t k = 0; k < Bytes; ++k) {
+        char Buf[8];
+        std::snprintf(Buf, sizeof(Buf), "\\x%02x", static_cast<unsigned char>(Text[i + k]));
+        Out += Buf;
+      }
+      i += Bytes;
+      continue;
+    }
+    Out.append(Text, i, Length);
+    i += Length;
+  }
+  return Out;
 }
 
 std::string SolutionText(const std::vector<TTimedMove>& Moves) {

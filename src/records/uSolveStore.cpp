@@ -4,17 +4,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "files/uFileAccess.h"
 #include "files/uLibrary.h"
+#include "records/uSolveChecks.h"
 #include "records/uSolveCsv.h"
 #include "records/uSolveSchema.h"
 #include "records/uSqlite.h"
 
 namespace {
-
-constexpr size_t kMaxSessionName = 100;
 
 int64_t PenaltyCode(TPenalty Penalty) {
   switch (Penalty) {
@@ -59,11 +59,37 @@ const char* const kSelectSolves = R"(
 
 std::string DefaultSolveDatabase() { return TLibrary::WritableDir(TLibrary::ProgramDir()) + "solves.db"; }
 
+// The connection of one operation: opened at its start and closed at its end, unless an outer
+// operation holds one already. SQLite's locks on the file are POSIX advisory locks, which the
+// process loses whenever any descriptor of the file is closed anywhere in it (a file dialog
+// reading the folder, say). A connection kept open for the life of the window would then hold no
+// lock at all, and another program, believing itself the last user, would check the write-ahead
+// log into the file and delete it while this one still wrote to it. Opened only for the span of
+// an operation, no lock of ours is held long enough to be lost that way.
+class TSolveStore::TUse {
+ public:
+  // Retry: open the file even when it was found unusable before (writes do; reads do not).
+  TUse(TSolveStore& Store, bool Retry) : FStore(Store) {
+    if (FStore.FDb || !(FStore.FUsable || Retry)) return;
+    FOwner = true;
+    FStore.Open();
+  }
+  ~TUse() {
+    if (FOwner) FStore.FDb.reset();
+  }
+  TUse(const TUse&) = delete;
+  TUse& operator=(const TUse&) = delete;
+
+ private:
+  TSolveStore& FStore;
+  bool FOwner = false;
+};
+
 TSolveStore::TSolveStore(std::string FileName, TStoreOptions Options)
     : FFileName(std::move(FileName)), FOptions(std::move(Options)) {
-  Open();
+  TUse Use(*this, true);
   LoadPending();
-  if (IsOpen() && !FPending.empty()) FlushPending();
+  if (FDb && !FPending.empty()) FlushPending();
 }
 
 TSolveStore::~TSolveStore() {
@@ -80,6 +106,8 @@ void TSolveStore::Open() {
     // (a newer version's, another program's) must be left as it is.
     MigrateSchema(*FDb);
     TSqlStatement(FDb->Handle(), "PRAGMA journal_mode = WAL").Step();
+    FUsable = true;
+    // Read at every opening: another copy of the program may have switched it meanwhile.
     ReadCurrentSession();
   } catch (const EQuorvexError& E) {
     Fail(E);
@@ -120,6 +148,7 @@ void TSolveStore::SavePending() {
 
 void TSolveStore::Fail(const std::exception& Error) {
   FDb.reset();
+  FUsable = false;
   const bool First = FProblem.empty();
   FProblem = FFileName + ": " + Reason(Error);
   if (First) FMessage = FProblem + "; new solves are kept in memory until it can be written";
@@ -129,12 +158,6 @@ std::string TSolveStore::TakeMessage() {
   std::string Message;
   Message.swap(FMessage);
   return Message;
-}
-
-TSqlite& TSolveStore::Db() {
-  if (!FDb) Open();
-  if (!FDb) throw EQuorvexError(FProblem);
-  return *FDb;
 }
 
 void TSolveStore::ReadCurrentSession() {
@@ -204,8 +227,11 @@ int64_t TSolveStore::Insert(const TSolve& Solve) {
 
 bool TSolveStore::AddSolve(TSolve& Solve) {
   if (Solve.Date.empty()) Solve.Date = NowDateText();
+  // A solve finished while an import runs (the window keeps animating) must not become part of
+  // the import's transaction: it waits in memory and is written when the import ends.
+  TUse Use(*this, false);
   if (Solve.Session.empty()) Solve.Session = FCurrentSession;
-  if (FDb) {
+  if (FDb && !FImporting) {
     try {
       TSqlTransaction Transaction(*FDb);
       const int64_t Id = Insert(Solve);
@@ -224,7 +250,8 @@ bool TSolveStore::AddSolve(TSolve& Solve) {
 }
 
 int32_t TSolveStore::FlushPending() {
-  if (!FDb) Open();
+  if ((FUsable && FPending.empty()) || FImporting) return 0;
+  TUse Use(*this, true);
   if (!FDb || FPending.empty()) return 0;
   try {
     TSqlTransaction Transaction(*FDb);
@@ -246,7 +273,10 @@ int32_t TSolveStore::FlushPending() {
 
 template <class TBody>
 auto TSolveStore::Change(TBody Body) {
-  TSqlite& File = Db();
+  if (FImporting) throw EQuorvexError(FFileName + ": busy with an import; try again when it has ended");
+  TUse Use(*this, true);
+  if (!FDb) throw EQuorvexError(FProblem);
+  TSqlite& File = *FDb;
   try {
     TSqlTransaction Transaction(File);
     if constexpr (std::is_void_v<decltype(Body())>) {
@@ -289,6 +319,7 @@ TSolve SolveOfRow(const TSqlStatement& Row) {
 
 std::vector<TSolve> TSolveStore::Solves(const TSolveFilter& Filter, bool WithMoves) {
   std::vector<TSolve> Out;
+  TUse Use(*this, false);
   if (FDb) {
     try {
       TSqlStatement Select(FDb->Handle(), kSelectSolves);
@@ -312,6 +343,7 @@ std::vector<TSolve> TSolveStore::Solves(const TSolveFilter& Filter, bool WithMov
 
 std::vector<TResultMs> TSolveStore::Results(const TSolveFilter& Filter) {
   std::vector<TResultMs> Out;
+  TUse Use(*this, false);
   if (FDb) {
     try {
       TSqlStatement Select(FDb->Handle(), R"(
@@ -336,6 +368,7 @@ std::vector<TTimedMove> TSolveStore::Moves(int64_t SolveId) {
     return P ? P->Moves : std::vector<TTimedMove>{};
   }
   std::vector<TTimedMove> Out;
+  TUse Use(*this, false);
   if (!FDb) return Out;
   try {
     TSqlStatement Select(FDb->Handle(), "SELECT move, at_ms, kind FROM moves WHERE solve_id = ?1 ORDER BY seq");
@@ -351,6 +384,7 @@ std::vector<TTimedMove> TSolveStore::Moves(int64_t SolveId) {
 
 std::vector<std::string> TSolveStore::PuzzleNames(const std::string& Session) {
   std::vector<std::string> Names;
+  TUse Use(*this, false);
   if (FDb) {
     try {
       TSqlStatement Select(FDb->Handle(), R"(
@@ -371,6 +405,7 @@ std::vector<std::string> TSolveStore::PuzzleNames(const std::string& Session) {
 }
 
 std::vector<TSessionInfo> TSolveStore::Sessions() {
+  TUse Use(*this, false);
   std::map<std::string, int32_t> Counts{{FCurrentSession, 0}};
   if (FDb) {
     try {
@@ -431,36 +466,79 @@ void TSolveStore::DeleteSolve(int64_t SolveId) {
 }
 
 TImportResult TSolveStore::Import(const std::vector<TSolve>& Solves) {
-  return Change([&] {
-    TImportResult Result;
-    TSqlStatement Exists(FDb->Handle(), R"(
-      SELECT 1 FROM solves s JOIN sessions n ON n.id = s.session_id
-      WHERE s.date = ?1 AND s.puzzle = ?2 AND n.name = ?3 AND s.time_ms = ?4 AND s.scramble = ?5 LIMIT 1)");
-    for (TSolve S : Solves) {
-      if (S.Session.empty()) S.Session = FCurrentSession;
-      Exists.Bind(1, S.Date).Bind(2, S.Puzzle).Bind(3, S.Session).Bind(4, S.TimeMs).Bind(5, S.Scramble);
-      const bool Known = Exists.Step();
-      Exists.Reset();
-      if (Known) {
-        ++Result.Skipped;
-      } else {
-        Insert(S);
-        ++Result.Added;
-      }
-    }
-    return Result;
+  size_t Next = 0;
+  return Import([&](TSolve& S) {
+    if (Next == Solves.size()) return false;
+    S = Solves[Next++];
+    return true;
   });
+}
+
+namespace {
+
+struct TImportCancelled {};
+
+class TImporting {
+ public:
+  explicit TImporting(bool& Flag) : FFlag(Flag) { FFlag = true; }
+  ~TImporting() { FFlag = false; }
+  TImporting(const TImporting&) = delete;
+  TImporting& operator=(const TImporting&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+}  // namespace
+
+TImportResult TSolveStore::Import(const std::function<bool(TSolve&)>& Next, const std::function<bool()>& Progress) {
+  constexpr int32_t kBatch = 1000;
+  TUse Use(*this, true);
+  TImportResult Result;
+  try {
+    Result = Change([&] {
+      const TImporting Importing(FImporting);
+      TImportResult R;
+      TSqlStatement Exists(FDb->Handle(), R"(
+        SELECT 1 FROM solves s JOIN sessions n ON n.id = s.session_id
+        WHERE s.date = ?1 AND s.puzzle = ?2 AND n.name = ?3 AND s.time_ms = ?4 AND s.scramble = ?5 LIMIT 1)");
+      TSolve S;
+      for (int32_t InBatch = 0; Next(S);) {
+        if (S.Session.empty()) S.Session = FCurrentSession;
+        Exists.Bind(1, S.Date).Bind(2, S.Puzzle).Bind(3, S.Session).Bind(4, S.TimeMs).Bind(5, S.Scramble);
+        const bool Known = Exists.Step();
+        Exists.Reset();
+        if (Known) {
+          ++R.Skipped;
+        } else {
+          Insert(S);
+          ++R.Added;
+        }
+        if (++InBatch == kBatch) {
+          InBatch = 0;
+          if (Progress && !Progress()) {
+            // Thrown through Change's transaction, which rolls everything back.
+            throw TImportCancelled();
+          }
+        }
+      }
+      return R;
+    });
+  } catch (const TImportCancelled&) {
+    Result = {};
+    Result.Cancelled = true;
+  } catch (const EQuorvexError&) {
+    if (!FPending.empty()) FlushPending();
+    throw;
+  }
+  if (!FPending.empty()) FlushPending();
+  return Result;
 }
 
 // --- Sessions ---
 
 void TSolveStore::CheckName(const std::string& Name) const {
-  if (Name.empty()) throw EQuorvexError("a session name must not be empty");
-  if (Name.size() > kMaxSessionName)
-    throw EQuorvexError("a session name must not be longer than " + std::to_string(kMaxSessionName) + " bytes");
-  if (Name.front() == ' ' || Name.back() == ' ') throw EQuorvexError("a session name must not start or end with a blank");
-  for (unsigned char C : Name)
-    if (C < 0x20 || C == 0x7f) throw EQuorvexError("a session name must not hold control characters");
+  if (const std::string Problem = SessionNameProblem(Name); !Problem.empty()) throw EQuorvexError(Problem);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // TSolveStore: the record of every solve, in one SQLite file shared by the window and
 // quorvex-cli ("solves.db" in the writable folder). The file is in WAL mode and every write is
 // one transaction that waits for another program's lock (the busy timeout), so two programs
-// writing at once lose nothing.
+// writing at once lose nothing. The file is open only for the span of each read or change, never
+// in between: a lock held across them could be lost without a word (see TUse in the source).
 //
 // The program must go on playing whatever happens to the file. When it cannot be opened or
 // written (damaged, locked for longer than the timeout, written by a newer version, read-only,
@@ -20,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +59,7 @@ struct TStoreOptions {
 struct TImportResult {
   int32_t Added = 0;
   int32_t Skipped = 0;  // already in the database: same date, puzzle, session, time and scramble
+  bool Cancelled = false;  // stopped by the caller: nothing was added
 };
 
 class TSolveStore {
@@ -69,8 +72,8 @@ class TSolveStore {
   TSolveStore& operator=(const TSolveStore&) = delete;
 
   const std::string& FileName() const { return FFileName; }
-  // Whether the file is in use; false while solves are kept in memory.
-  bool IsOpen() const { return FDb != nullptr; }
+  // Whether the file is usable; false while solves are kept in memory.
+  bool IsOpen() const { return FUsable; }
   // Why the file is not in use ("" when it is): "<file>: <problem>; ...".
   const std::string& Problem() const { return FProblem; }
   // A message for the user once per change: the file became unusable, or kept solves were
@@ -101,6 +104,11 @@ class TSolveStore {
   // Adds solves read from elsewhere (CSV) in one transaction, skipping those already stored;
   // raises when the file is not in use.
   TImportResult Import(const std::vector<TSolve>& Solves);
+  // The same with the solves taken one at a time from Next until it returns false, so a file of
+  // any size is imported in little memory. They are written in batches inside the one
+  // transaction; after each batch Progress (when given) is called, and when it returns false the
+  // import stops with nothing added (Cancelled). An error raised by Next adds nothing either.
+  TImportResult Import(const std::function<bool(TSolve&)>& Next, const std::function<bool()>& Progress = {});
 
   // --- Sessions ---
 
@@ -116,13 +124,13 @@ class TSolveStore {
   void DeleteSession(const std::string& Name);
 
  private:
+  class TUse;
   void Open();
   // The pending file: read back at the start, rewritten (or removed) after every change.
   void LoadPending();
   void SavePending();
   // Leaves the file after a failure; the first failure gives the message.
   void Fail(const std::exception& Error);
-  TSqlite& Db();
   // Runs a change on the file: a database failure leaves the file (Fail) and raises Problem().
   template <class TBody>
   auto Change(TBody Body);
@@ -136,7 +144,11 @@ class TSolveStore {
 
   std::string FFileName;
   TStoreOptions FOptions;
+  // The connection of the operation under way (TUse); null between operations.
   std::unique_ptr<TSqlite> FDb;
+  bool FUsable = false;
+  // An import's transaction is open: other changes wait (solves in memory) or are refused.
+  bool FImporting = false;
   std::vector<TSolve> FPending;
   int64_t FNextPendingId = -1;
   std::string FCurrentSession = kDefaultSession;

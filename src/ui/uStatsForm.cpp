@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -10,15 +11,18 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
 
+#include "files/uFileAccess.h"
 #include "records/uSolveCsv.h"
 #include "records/uSolveStore.h"
 
@@ -184,9 +188,17 @@ TStatsForm::TStatsForm(TSolveStore& Store, const QString& Puzzle, QWidget* Paren
     return QMessageBox::question(this, "Solve statistics", Question, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
   };
+  // The dialogs start in the user's documents (or where the last file was), never in the
+  // program's folders: a dialog looking at the records' own files opens them to tell their type,
+  // and that must not happen to the database while the program uses it.
   AskCsvFile = [this](bool Save) {
-    return Save ? QFileDialog::getSaveFileName(this, "Export the session", "solves.csv", "CSV files (*.csv)")
-                : QFileDialog::getOpenFileName(this, "Import solves", QString(), "CSV files (*.csv);;All files (*)");
+    const QString Folder = FLastFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                                 : FLastFolder;
+    const QString File =
+        Save ? QFileDialog::getSaveFileName(this, "Export the session", Folder + "/solves.csv", "CSV files (*.csv)")
+             : QFileDialog::getOpenFileName(this, "Import solves", Folder, "CSV files (*.csv);;All files (*)");
+    if (!File.isEmpty()) FLastFolder = QFileInfo(File).absolutePath();
+    return File;
   };
 
   auto* Column = new QVBoxLayout(this);
@@ -263,6 +275,11 @@ TStatsForm::TStatsForm(TSolveStore& Store, const QString& Puzzle, QWidget* Paren
   FStoreNote->setWordWrap(true);
   FStoreNote->hide();
   Column->addWidget(FStoreNote);
+  FNote = new QLabel(this);
+  FNote->setObjectName("StatsNote");
+  FNote->setWordWrap(true);
+  FNote->hide();
+  Column->addWidget(FNote);
 
   auto* Bottom = new QHBoxLayout;
   auto* PlusTwo = new QPushButton("+2", this);
@@ -442,11 +459,19 @@ bool TStatsForm::DeleteSession() {
   return Try([&] { FStore.DeleteSession(Name); });
 }
 
+QString TStatsForm::NoteText() const { return FNote->text(); }
+
+void TStatsForm::SetNote(const QString& Text) {
+  FNote->setText(Text);
+  FNote->setVisible(!Text.isEmpty());
+}
+
 bool TStatsForm::ExportCsv(const QString& FileName) {
   TSolveFilter Filter;
   Filter.Session = FStore.CurrentSession();
-  // The CSV is the record of timed solves: the assisted ones are left out.
-  const std::string Text = WriteSolvesCsv(FStore.Solves(Filter, true));
+  // The CSV is the record of timed solves: the assisted ones are left out, and the note says so.
+  const std::vector<TSolve> Solves = FStore.Solves(Filter, true);
+  const std::string Text = WriteSolvesCsv(Solves);
   // Written aside and renamed, so a failed export never leaves half a file in place of a good one.
   QSaveFile File(FileName);
   if (!File.open(QIODevice::WriteOnly) || File.write(Text.data(), static_cast<qint64>(Text.size())) < 0 ||
@@ -454,29 +479,49 @@ bool TStatsForm::ExportCsv(const QString& FileName) {
     ShowProblem(QString("%1: %2").arg(FileName, File.errorString()));
     return false;
   }
+  SetNote(QString::fromStdString(CsvExportSummary(CountCsvExport(Solves), FileName.toStdString())) + ".");
   return true;
 }
 
+// The file is read a row at a time as the rows are written, in one transaction: a file of any
+// size takes little memory, the progress shows, Cancel stops it, and a bad row or Cancel adds
+// nothing at all.
 bool TStatsForm::ImportCsv(const QString& FileName) {
-  QFile File(FileName);
-  if (!File.open(QIODevice::ReadOnly)) {
-    ShowProblem(QString("%1: %2").arg(FileName, File.errorString()));
+  TCsvInputFile Input;
+  if (const int Error = Input.Open(FileName.toStdString())) {
+    ShowProblem(QString("%1: cannot be read: %2").arg(FileName, QString::fromStdString(FileErrorText(Error))));
     return false;
   }
-  const QByteArray Bytes = File.readAll();
+  QProgressDialog Progress(QString("Importing %1...").arg(QFileInfo(FileName).fileName()), "Cancel", 0, 1000, this);
+  Progress.setObjectName("ImportProgress");
+  Progress.setWindowTitle("Solve statistics");
+  // Modal while it shows, so nothing else in the window changes the records meanwhile.
+  Progress.setWindowModality(Qt::WindowModal);
+  Progress.setMinimumDuration(400);
+  Progress.setValue(0);
+  const double Size = std::max<double>(1, static_cast<double>(Input.Size()));
   TImportResult Result;
+  bool Cancelled = false;
   const bool Ok = Try([&] {
-    std::vector<TSolve> Solves = ReadSolvesCsv(Bytes.toStdString(), FileName.toStdString());
-    for (TSolve& S : Solves)
-      if (S.Session.empty()) S.Session = FStore.CurrentSession();
-    Result = FStore.Import(Solves);
+    TSolvesCsvReader Reader(Input.Stream(), FileName.toStdString());
+    Result = FStore.Import([&](TSolve& S) { return Reader.Next(S); },
+                           [&] {
+                             Progress.setValue(static_cast<int>(std::min(999.0, Reader.BytesRead() / Size * 1000)));
+                             if (OnImportBatch) OnImportBatch();
+                             return !Progress.wasCanceled();
+                           });
+    Cancelled = Result.Cancelled;
   });
-  if (Ok && Result.Skipped > 0)
-    ShowProblem(QString("%1: %2 solves added, %3 already recorded and skipped.")
-                    .arg(FileName)
-                    .arg(Result.Added)
-                    .arg(Result.Skipped));
-  return Ok;
+  Progress.reset();
+  if (!Ok) return false;
+  if (Cancelled) {
+    SetNote(QString("Import of %1 cancelled; nothing was added.").arg(FileName));
+    return false;
+  }
+  QString Note = QString("%1: %2 %3 added").arg(FileName).arg(Result.Added).arg(Result.Added == 1 ? "solve" : "solves");
+  if (Result.Skipped > 0) Note += QString(", %1 already recorded and skipped").arg(Result.Skipped);
+  SetNote(Note + ".");
+  return true;
 }
 
 std::vector<int> TStatsForm::SelectedRows() const {

@@ -99,6 +99,10 @@ class TStatsForm : public QDialog {
   std::function<QString(const QString& Question, const QString& Text)> AskText;
   std::function<bool(const QString& Question)> Confirm;
   std::function<QString(bool Save)> AskCsvFile;
+  // Called after each batch of an import, with its progress shown; tests cancel through it.
+  std::function<void()> OnImportBatch;
+  // The line that tells what the last import or export did ("" when none).
+  QString NoteText() const;
 
  private:
   void FillSessions();
@@ -108,6 +112,7 @@ class TStatsForm : public QDialog {
   void ContextMenu(const QPoint& At);
   // Runs a change of the store; its error goes to ShowProblem.
   bool Try(const std::function<void()>& Change);
+  void SetNote(const QString& Text);
 
   TSolveStore& FStore;
   QComboBox* FSession = nullptr;
@@ -117,5 +122,7 @@ class TStatsForm : public QDialog {
   QTableView* FSolvesView = nullptr;
   TSolvesModel* FModel = nullptr;
   QLabel* FStoreNote = nullptr;
+  QLabel* FNote = nullptr;
+  QString FLastFolder;
   bool FFilling = false;
 };

@@ -463,3 +463,92 @@ TEST_F(SolveStoreTest, AMissingFileIsCreatedOnlyWhenAsked) {
   EXPECT_EQ(Store.Problem(), File.string() + ": cannot be used (unable to open database file)");
   EXPECT_FALSE(fs::exists(File));
 }
+
+namespace {
+
+// The descriptors of this process open on File (as /proc/self/fd shows them).
+int OpenDescriptorsOf(const fs::path& File) {
+  int Count = 0;
+  std::error_code Ec;
+  for (const auto& Entry : fs::directory_iterator("/proc/self/fd", Ec)) {
+    std::error_code Link;
+    const fs::path Target = fs::read_symlink(Entry.path(), Link);
+    if (!Link && Target == fs::canonical(File)) ++Count;
+  }
+  return Count;
+}
+
+}  // namespace
+
+// Between its reads and changes the store holds the file not at all: no descriptor, so no lock
+// that closing another descriptor of the file somewhere in the process could silently drop.
+TEST_F(SolveStoreTest, TheFileIsOpenOnlyDuringAnOperation) {
+  TSolveStore Store(File.string());
+  EXPECT_EQ(OpenDescriptorsOf(File), 0);
+  TSolve S = MakeSolve("Cube", 1000);
+  ASSERT_TRUE(Store.AddSolve(S));
+  EXPECT_EQ(OpenDescriptorsOf(File), 0);
+  EXPECT_EQ(Store.Solves({}, true).size(), 1u);
+  Store.NewSession("Evening");
+  EXPECT_EQ(OpenDescriptorsOf(File), 0);
+  EXPECT_TRUE(Store.IsOpen());
+  // What another program changed is seen at the next operation.
+  {
+    TSolveStore Other(File.string());
+    Other.SwitchSession("Default");
+  }
+  EXPECT_EQ(Store.Sessions(), (std::vector<TSessionInfo>{{"Default", 1}, {"Evening", 0}}));
+  EXPECT_EQ(Store.CurrentSession(), "Default");
+}
+
+// An import reads its rows one at a time into one transaction: cancelled after a batch, or
+// stopped by a bad row far into the file, it adds nothing; a solve finished meanwhile is kept
+// and written when the import ends.
+TEST_F(SolveStoreTest, AnImportCancelledOrStoppedHalfwayAddsNothing) {
+  TSolveStore Store(File.string());
+  TSolve Before = MakeSolve("Cube", 500);
+  ASSERT_TRUE(Store.AddSolve(Before));
+  constexpr int kRows = 2500;
+  int Given = 0;
+  const auto Rows = [&](int BadAt) {
+    Given = 0;
+    return [&Given, BadAt](TSolve& S) {
+      if (Given == kRows) return false;
+      if (++Given == BadAt) throw EQuorvexError("big.csv:" + std::to_string(BadAt + 1) + ": bad");
+      S = MakeSolve("Imported", Given);
+      S.Date = "2024-05-01T12:00:00Z";
+      return true;
+    };
+  };
+  int Batches = 0;
+  const TImportResult Cancelled = Store.Import(Rows(0), [&] {
+    ++Batches;
+    TSolve During = MakeSolve("Cube", 600);
+    EXPECT_FALSE(Store.AddSolve(During)) << "kept in memory while the import's transaction is open";
+    EXPECT_THROW(Store.NewSession("Busy"), EQuorvexError);
+    return Batches < 2;
+  });
+  EXPECT_TRUE(Cancelled.Cancelled);
+  EXPECT_EQ(Cancelled.Added, 0);
+  EXPECT_EQ(Batches, 2);
+  EXPECT_EQ(Store.PendingCount(), 0u) << "written when the import ended";
+  EXPECT_EQ(Store.Results(), (std::vector<TResultMs>{500, 600, 600}));
+
+  EXPECT_THROW(Store.Import(Rows(kRows - 1),
+                            [&] {
+                              TSolve During = MakeSolve("Cube", 700);
+                              Store.AddSolve(During);
+                              return true;
+                            }),
+               EQuorvexError);
+  EXPECT_EQ(Given, kRows - 1);
+  EXPECT_EQ(Store.Solves({"Imported", ""}).size(), 0u);
+  EXPECT_EQ(Store.PendingCount(), 0u);
+  EXPECT_EQ(Store.Results(), (std::vector<TResultMs>{500, 600, 600, 700, 700}));
+
+  const TImportResult Done = Store.Import(Rows(0), [] { return true; });
+  EXPECT_FALSE(Done.Cancelled);
+  EXPECT_EQ(Done.Added, kRows);
+  EXPECT_EQ(Store.Solves({"Imported", ""}).size(), static_cast<size_t>(kRows));
+  EXPECT_EQ(QueryText(File, "PRAGMA integrity_check"), "ok");
+}

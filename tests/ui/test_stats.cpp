@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImageReader>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableView>
@@ -144,11 +145,11 @@ TEST_F(StatsTest, ASessionGoesToCsvAndComesBack) {
   ASSERT_TRUE(S.ImportCsv(Csv));
   EXPECT_EQ(S.SolvesModel()->rowCount(), 3);
   EXPECT_EQ(S.SolvesModel()->Solves()[1].Penalty, TPenalty::PlusTwo);
-  // The same file again adds nothing and says so.
+  // The same file again adds nothing and says so, in the window's note (no box for that).
   ASSERT_TRUE(S.ImportCsv(Csv));
   EXPECT_EQ(S.SolvesModel()->rowCount(), 3);
-  ASSERT_EQ(Problems.size(), 1);
-  EXPECT_TRUE(Problems[0].contains("3 already recorded")) << Problems[0].toStdString();
+  EXPECT_TRUE(Problems.isEmpty()) << Problems.join("\n").toStdString();
+  EXPECT_EQ(S.NoteText(), Csv + ": 0 solves added, 3 already recorded and skipped.");
 
   // A damaged file is refused whole, with its name and line.
   QFile Bad(Path("bad.csv"));
@@ -156,11 +157,49 @@ TEST_F(StatsTest, ASessionGoesToCsvAndComesBack) {
   Bad.write(QByteArray(kSolvesCsvHeader) + "\n2024-05-01T12:00:00Z,X,,123,,5,R,R'\n2024-05-01T12:00:01Z,X,,abc,,5,R,R'\n");
   Bad.close();
   EXPECT_FALSE(S.ImportCsv(Path("bad.csv")));
-  ASSERT_EQ(Problems.size(), 2);
-  EXPECT_TRUE(Problems[1].contains("bad.csv:3")) << Problems[1].toStdString();
+  ASSERT_EQ(Problems.size(), 1);
+  EXPECT_TRUE(Problems[0].contains("bad.csv:3")) << Problems[0].toStdString();
   EXPECT_EQ(S.SolvesModel()->rowCount(), 3);
   EXPECT_FALSE(S.ImportCsv(Path("missing.csv")));
   EXPECT_TRUE(Problems.last().contains("missing.csv")) << Problems.last().toStdString();
+}
+
+// The export says what it wrote and what it left out; an import shows its progress, and Cancel
+// (or a bad row far into the file) adds nothing.
+TEST_F(StatsTest, ExportTellsWhatItLeftOutAndImportCanBeCancelled) {
+  TSolve Assisted = MakeSolve(kCube, 4000);
+  Assisted.Assisted = true;
+  AddSolves({MakeSolve(kCube, 10000), Assisted});
+  Start();
+  TStatsForm& S = Stats();
+  const QString Csv = Path("session.csv");
+  ASSERT_TRUE(S.ExportCsv(Csv));
+  EXPECT_EQ(S.NoteText(), "1 solve written to " + Csv +
+                              "; 1 assisted solve left out (made with the program's help: the CSV is the record of "
+                              "timed solves).")
+      << S.NoteText().toStdString();
+
+  QFile Big(Path("big.csv"));
+  ASSERT_TRUE(Big.open(QIODevice::WriteOnly));
+  Big.write(QByteArray(kSolvesCsvHeader) + "\n");
+  for (int i = 0; i < 3000; ++i)
+    Big.write(QString("2024-05-01T12:00:00Z,Big,Imported,%1,,5,R,R'\n").arg(1000 + i).toUtf8());
+  Big.close();
+  int Batches = 0;
+  S.OnImportBatch = [&] {
+    auto* Progress = S.findChild<QProgressDialog*>("ImportProgress");
+    ASSERT_NE(Progress, nullptr);
+    if (++Batches == 2) Progress->cancel();
+  };
+  EXPECT_FALSE(S.ImportCsv(Path("big.csv")));
+  EXPECT_EQ(Batches, 2);
+  EXPECT_TRUE(S.NoteText().contains("cancelled; nothing was added")) << S.NoteText().toStdString();
+  EXPECT_TRUE(Problems.isEmpty());
+  S.OnImportBatch = nullptr;
+  TSolveStore Check(Path("solves.db").toStdString());
+  EXPECT_EQ(Check.Solves({"Big", ""}).size(), 0u);
+  ASSERT_TRUE(S.ImportCsv(Path("big.csv")));
+  EXPECT_EQ(Check.Solves({"Big", ""}).size(), 3000u);
 }
 
 TEST_F(StatsTest, ASolveMadeInTheWindowAppearsAtOnceAndAfterARestart) {
