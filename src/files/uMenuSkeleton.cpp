@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "files/uFileAccess.h"
 #include "files/uXmlUtils.h"
 #include "geometry/uErrors.h"
 #include "geometry/uUtils.h"
@@ -43,10 +44,10 @@ void ReadMenus(const pugi::xml_node& Element, TMenuNode& Node, int Depth, const 
 }  // namespace
 
 TMenuNode TMenuSkeleton::LoadFromFile(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  if (!In) throw EQuorvexError(FileName + ": cannot read the file");
-  std::string Text(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>{});
-  if (In.bad()) throw EQuorvexError(FileName + ": cannot read the file");
+  // Regular files only: a pipe in its place would keep the start waiting for ever.
+  std::string Text;
+  if (const int Error = ReadWholeFile(FileName, Text))
+    throw EQuorvexError(FileName + ": cannot read the file: " + FileErrorText(Error));
   return LoadFromText(Text, FileName);
 }
 

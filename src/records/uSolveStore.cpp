@@ -57,7 +57,11 @@ const char* const kSelectSolves = R"(
 
 }  // namespace
 
-std::string DefaultSolveDatabase() { return TLibrary::WritableDir(TLibrary::ProgramDir()) + "solves.db"; }
+std::string DefaultSolveDatabase() {
+  // A database an earlier version kept with the settings is moved first, never started anew beside it.
+  TLibrary::MoveOldUserFiles(TLibrary::ProgramDir());
+  return TLibrary::WritableDir(TLibrary::ProgramDir()) + "solves.db";
+}
 
 TSolveStore::TSolveStore(std::string FileName, TStoreOptions Options)
     : FFileName(std::move(FileName)), FOptions(std::move(Options)) {
