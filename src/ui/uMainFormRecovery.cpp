@@ -82,6 +82,10 @@ bool TMainForm::RecoverFromJournal(bool Adopt, QString& KeptAs, bool& Skipped) {
     try {
       // The new journal replaces the old one only once it stands, so the state is never unkept.
       AdoptPuzzle(std::move(Result.Puzzle));
+      // The names of the moves are read from the puzzle's document, which may have changed since
+      // the journal was written and no longer load: found here, that is a failed recovery and not
+      // an error every later start runs into again.
+      Notation();
     } catch (const std::exception& E) {
       const auto Kept = FJournal->SetAside();
       FJournal->EndRecovery();

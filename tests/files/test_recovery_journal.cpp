@@ -268,7 +268,7 @@ TEST_F(RecoveryJournalTest, AWrongHeaderOrSnapshotRefusesTheJournalAndABadRecord
        "layers do not exist"},
       {"a turn of no layer", Sealed("T 1 0 00 0x1.921fb54442d1846ap+0 0x0p+0" + Tail), "layers do not exist"},
       {"a turn stopping between stops", Sealed("T 1 0 10 0x1p+0 0x0p+0" + Tail), "cannot stop"},
-      {"a turn by an absurd angle", Sealed("T 1 0 10 0x1p+16383 0x0p+0" + Tail), "cannot stop"},
+      {"a turn by an absurd angle", Sealed("T 1 0 10 0x1p+16383 0x0p+0" + Tail), "a turn cannot be made"},
       {"a turn of no kind", Sealed("T 0 0 10 0x1.921fb54442d1846ap+0 0x0p+0" + Tail), "unknown kind"},
       {"an unknown record", Sealed("Z 1 0 0 1 0"), "unknown record"},
       {"a number out of range", Sealed("U 99999999999999999999 0 0 0 1"), "out of range"},
