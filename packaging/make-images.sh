@@ -20,7 +20,7 @@ trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$TMP/bin" "$TMP/share" "$TMP/config/quorvex"
 cp "$BIN/quorvex" "$BIN/quorvex-cli" "$TMP/bin/"
 ln -s "$PWD/data" "$TMP/share/quorvex"
-export HOME=$TMP XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache
+export HOME=$TMP XDG_DATA_HOME=$TMP/data XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache
 printf '[Form]\nLeft=0\nTop=0\nWidth=1024\nHeight=640\nMaximized=false\n[Options]\nAntiAlias=true\n' \
   >"$TMP/config/quorvex/Quorvex.ini"
 
@@ -47,7 +47,7 @@ window() { QUORVEX=$TMP/bin/quorvex xvfb-run -a -s "-screen 0 1280x800x24" bash 
 # A definition opens turned to the program's view; the state saved on closing keeps that view, and
 # the turns are made on it.
 window "$TMP/share/quorvex/Puzzles/Cubes/cube3.xml"
-"$TMP/bin/quorvex-cli" play "$TMP/config/quorvex/Saved.cub" \
+"$TMP/bin/quorvex-cli" play "$TMP/data/quorvex/Saved.cub" \
   turn 0 0 1.5707963267948966 turn 1 2 1.5707963267948966 turn 2 0 -1.5707963267948966 \
   save "$TMP/state.cub" >/dev/null
 window "$TMP/state.cub" "$PWD/packaging/screenshot-main.png"

@@ -81,15 +81,56 @@ std::string TemporaryTemplate(const std::string& FileName) {
 
 }  // namespace
 
+int RegularFileCheck(const std::string& FileName) {
+  struct stat Info;
+  if (::stat(FileName.c_str(), &Info) != 0) return errno;
+  if (S_ISDIR(Info.st_mode)) return EISDIR;
+  return S_ISREG(Info.st_mode) ? 0 : EINVAL;
+}
+
+int OpenRegularFile(const std::string& FileName) {
+  // A device is not even opened: opening one may do something (a tape rewinds, a terminal hangs up).
+  if (const int Error = RegularFileCheck(FileName)) return -Error;
+  // Non-blocking, so that a pipe put in its place since the check does not wait for a writer.
+  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0) return -errno;
+  struct stat Info;
+  int Error = 0;
+  if (::fstat(Fd, &Info) != 0)
+    Error = errno;
+  else if (S_ISDIR(Info.st_mode))
+    Error = EISDIR;
+  else if (!S_ISREG(Info.st_mode))
+    Error = EINVAL;
+  // Reads of a regular file never wait anyway; the flag goes so that callers see plain reads.
+  if (!Error && ::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0) Error = errno;
+  if (Error) {
+    ::close(Fd);
+    return -Error;
+  }
+  return Fd;
+}
+
+std::string SetFileAside(const std::string& FileName) {
+  for (int i = 1; i <= 9; ++i) {
+    const std::string Bad = FileName + ".bad" + (i == 1 ? std::string() : "-" + std::to_string(i));
+    struct stat Info;
+    // A folder of that name is never replaced (rename would only refuse or take an empty one).
+    if (::lstat(Bad.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode)) continue;
+    if (::lstat(FileName.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && ::lstat(Bad.c_str(), &Info) == 0) continue;
+    if (std::rename(FileName.c_str(), Bad.c_str()) == 0) return Bad;
+    if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST && errno != ENOTDIR) return "";
+  }
+  return "";
+}
+
 int ReadWholeFile(const std::string& FileName, std::string& Bytes) {
   TFileReadLog::Note(FileName);
-  // Non-blocking, so that opening a pipe does not wait for a writer before the type is known.
-  TFd Fd(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (Fd.Get() < 0) return errno;
+  const int Opened = OpenRegularFile(FileName);
+  if (Opened < 0) return -Opened;
+  TFd Fd(Opened);
   struct stat Info;
   if (::fstat(Fd.Get(), &Info) != 0) return errno;
-  if (S_ISDIR(Info.st_mode)) return EISDIR;
-  if (!S_ISREG(Info.st_mode)) return EINVAL;
   std::string Read;
   Read.reserve(static_cast<size_t>(Info.st_size));
   if (const int Error = ReadAll(Fd.Get(), Read)) return Error;

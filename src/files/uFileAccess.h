@@ -27,3 +27,18 @@ bool IsMissingFile(int Error);
 // The reason for people: "not a regular file" for EINVAL of ReadWholeFile, else the system's
 // text ("Permission denied").
 std::string FileErrorText(int Error);
+
+// Opens FileName for reading only when it is a regular file (a link is followed), checked before
+// opening and again on the open descriptor, and never waits: a pipe, a device, a socket or a
+// folder is refused without being read. The descriptor (close-on-exec) or minus the reason:
+// -ENOENT, -EISDIR for a folder, -EINVAL for anything else that is not a regular file.
+int OpenRegularFile(const std::string& FileName);
+
+// What stands at FileName, followed through links: 0 for a regular file, ENOENT when nothing is
+// there, EISDIR for a folder, EINVAL for any other kind. Nothing is opened.
+int RegularFileCheck(const std::string& FileName);
+
+// Renames FileName (whatever kind it is; a link itself, never its target) to "FileName.bad", or
+// "FileName.bad-2" ... when that name is taken by a folder. The new name; "" when it cannot be
+// renamed.
+std::string SetFileAside(const std::string& FileName);

@@ -27,6 +27,8 @@ std::unique_ptr<TLibrary> GlobalLibrary;
 namespace {
 
 const char* const kCacheName = "Puzzles.cache";
+// A library's cache is a few hundred bytes per document; one of this size is not ours.
+constexpr off_t kMaxCacheBytes = off_t(64) << 20;
 // Added to the cache's name for the copy of a damaged cache.
 const char* const kDamagedSuffix = ".bad";
 // Scanned in this order.
@@ -331,16 +333,102 @@ std::string TLibrary::ResolveFileName(const std::string& FileName) {
   return Found.empty() ? FileName : Found;
 }
 
+namespace {
+
+// The files whose presence beside the program makes it a one-folder copy that keeps them there.
+const char* const kOneFolderMarkers[] = {"Quorvex.ini", "Saved.cub", "solves.db", "Recovery.journal"};
+
+bool IsOneFolderCopy(const std::string& Dir) {
+  if (IsInstalledDataDir(Dir) || ::access(Dir.c_str(), W_OK) != 0) return false;
+  struct stat Info;
+  for (const char* Name : kOneFolderMarkers)
+    if (::lstat((Dir + Name).c_str(), &Info) == 0) return true;
+  return false;
+}
+
+// The user's data the program writes, by name: the saved states, the recovery journals and their
+// snapshots and marks, what a recovery kept, the solve records and what is pending for them.
+bool IsUserDataName(const std::string& Name) {
+  auto Starts = [&](const char* Prefix) { return Name.rfind(Prefix, 0) == 0; };
+  auto Ends = [&](const char* Suffix) {
+    const size_t N = std::char_traits<char>::length(Suffix);
+    return Name.size() >= N && Name.compare(Name.size() - N, N, Suffix) == 0;
+  };
+  if ((Starts("Saved") || Starts("Recovered") || Starts("Recovery")) && (Ends(".cub") || Ends(".bad"))) return true;
+  if (Starts("Recovery") && (Ends(".journal") || Ends(".recovering"))) return true;
+  if (Starts("solves-pending") && Ends(".csv")) return true;
+  return false;
+}
+
+const char* const kDatabaseFiles[] = {"solves.db", "solves.db-wal", "solves.db-shm", "solves.db-journal"};
+
+// Renames From to To unless To exists (nothing is ever overwritten); true when moved.
+bool MoveAside(const std::string& From, const std::string& To) {
+  struct stat Info;
+  if (::lstat(To.c_str(), &Info) == 0 || ::lstat(From.c_str(), &Info) != 0) return false;
+  if (S_ISDIR(Info.st_mode) && !fs::is_directory(From)) return false;
+  std::error_code Ec;
+  fs::rename(From, To, Ec);
+  if (!Ec) return true;
+  // Another file system: a regular file is copied (never over an existing one) and then removed.
+  if (!S_ISREG(Info.st_mode) || !fs::copy_file(From, To, fs::copy_options::none, Ec) || Ec) return false;
+  fs::remove(From, Ec);
+  return true;
+}
+
+}  // namespace
+
 std::string TLibrary::WritableDir(const std::string& ProgramDir) {
   const std::string Dir = WithSlash(ProgramDir);
-  if (!IsInstalledDataDir(Dir) && ::access(Dir.c_str(), W_OK) == 0) return Dir;
+  if (IsOneFolderCopy(Dir)) return Dir;
+  return UserDir("XDG_DATA_HOME", ".local/share", Dir);
+}
+
+std::string TLibrary::ConfigDir(const std::string& ProgramDir) {
+  const std::string Dir = WithSlash(ProgramDir);
+  if (IsOneFolderCopy(Dir)) return Dir;
   return UserDir("XDG_CONFIG_HOME", ".config", Dir);
 }
 
-std::string TLibrary::CacheFileName(const std::string& ProgramDir) {
+std::string TLibrary::CacheDir(const std::string& ProgramDir) {
+  // The cache describes the documents of one library folder, and the tool may load any folder:
+  // a folder that can hold its own cache keeps it, rather than all of them sharing one that each
+  // load would rebuild.
   const std::string Dir = WithSlash(ProgramDir);
-  if (IsInstalledDataDir(Dir)) return UserDir("XDG_CACHE_HOME", ".cache", WritableDir(Dir)) + kCacheName;
-  return WritableDir(Dir) + kCacheName;
+  if (!IsInstalledDataDir(Dir) && ::access(Dir.c_str(), W_OK) == 0) return Dir;
+  return UserDir("XDG_CACHE_HOME", ".cache", Dir);
+}
+
+std::string TLibrary::CacheFileName(const std::string& ProgramDir) { return CacheDir(ProgramDir) + kCacheName; }
+
+std::vector<std::string> TLibrary::MoveOldUserFiles(const std::string& ProgramDir) {
+  std::vector<std::string> Moved;
+  const std::string Old = ConfigDir(ProgramDir);
+  const std::string Data = WritableDir(ProgramDir);
+  const std::string Cache = CacheDir(ProgramDir);
+  if (Old == Data) return Moved;  // a one-folder copy keeps its layout
+  auto Move = [&](const std::string& Name, const std::string& To) {
+    if (MoveAside(Old + Name, To + Name)) Moved.push_back(Old + Name + " to " + To + Name);
+  };
+  // The database goes with its side files, or not at all: a WAL without its database is lost.
+  struct stat Info;
+  bool DatabaseFree = true;
+  for (const char* Name : kDatabaseFiles) DatabaseFree = DatabaseFree && ::lstat((Data + Name).c_str(), &Info) != 0;
+  if (DatabaseFree)
+    for (const char* Name : kDatabaseFiles) Move(Name, Data);
+  std::error_code Ec;
+  std::vector<std::string> Names;
+  for (fs::directory_iterator It(Old, Ec), End; !Ec && It != End; It.increment(Ec))
+    Names.push_back(It->path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  for (const std::string& Name : Names)
+    if (IsUserDataName(Name)) Move(Name, Data);
+  if (Old != Cache) {
+    Move(kCacheName, Cache);
+    Move("Thumbnails", Cache);
+  }
+  for (const std::string& Line : Moved) TUtils::Log("Moved " + Line);
+  return Moved;
 }
 
 // --- The catalogue ---
@@ -435,7 +523,18 @@ namespace {
 // scanning at the same time and already done cannot lose its fresh cache to the rename.
 bool ReadCache(const std::string& CacheName, TLibrary& Cache) {
   TMemoryStream Stream;
-  int Error = 0;
+  int Error = RegularFileCheck(CacheName);
+  struct stat Info;
+  const bool TooLarge = !Error && ::stat(CacheName.c_str(), &Info) == 0 && Info.st_size > kMaxCacheBytes;
+  // Not ours at all (a pipe, a folder, a device, or far larger than any library's): renamed
+  // aside unread, so that neither this read nor the next write waits on it or fails on it.
+  if ((Error && !IsMissingFile(Error)) || TooLarge) {
+    const std::string Bad = SetFileAside(CacheName);
+    TUtils::LogWarning(CacheName + ": " + (TooLarge ? std::string("far too large") : FileErrorText(Error)) + ", " +
+                       (Bad.empty() ? std::string("cannot be set aside") : "set aside as " + Bad) +
+                       "; every puzzle header is read again");
+    return false;
+  }
   if (!Stream.LoadFromFile(CacheName, &Error)) {
     if (IsMissingFile(Error)) return true;
     TUtils::LogWarning(CacheName + ": cannot be read: " + FileErrorText(Error) + "; every puzzle header is read again");

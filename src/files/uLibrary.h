@@ -135,13 +135,27 @@ class TLibrary {
   // folder, then in the current one, as written and then with backslashes read as separators.
   // A name found nowhere is left as it is.
   static std::string ResolveFileName(const std::string& FileName);
-  // Where files written beside the program go: the program folder when it is writable and not
-  // an installed ".../share/quorvex/", else "$XDG_CONFIG_HOME/quorvex/" (or "~/.config/quorvex/"),
-  // created when missing.
+  // Where the program keeps its own files (docs/install-layout.md): a one-folder copy (its program
+  // folder writable, not an installed ".../share/quorvex/", and already holding "Quorvex.ini",
+  // "Saved.cub", "solves.db" or "Recovery.journal") keeps all of them beside the program;
+  // otherwise each kind goes to the user's folder for it, created when missing (the program
+  // folder when there is no home at all):
+  // the user's data (saved states, recovery journal and snapshots, solve records):
+  // "$XDG_DATA_HOME/quorvex/" (or "~/.local/share/quorvex/");
   static std::string WritableDir(const std::string& ProgramDir);
-  // The cache of the library of that program folder: in WritableDir, or for an installed
-  // ".../share/quorvex/" in "$XDG_CACHE_HOME/quorvex/" (or "~/.cache/quorvex/").
+  // the settings: "$XDG_CONFIG_HOME/quorvex/" (or "~/.config/quorvex/");
+  static std::string ConfigDir(const std::string& ProgramDir);
+  // What can be made again from the library (its cache, the pictures) stays with a library
+  // folder that can be written and is not an installed one; else it goes to
+  // "$XDG_CACHE_HOME/quorvex/" (or "~/.cache/quorvex/").
+  static std::string CacheDir(const std::string& ProgramDir);
+  // CacheDir + "Puzzles.cache".
   static std::string CacheFileName(const std::string& ProgramDir);
+  // Earlier versions kept the user's data and the cache with the settings. Moves what is found
+  // there (saved states, journals and snapshots, the solve database with its side files, pending
+  // solves; the cache and pictures) to its own folder. Nothing is overwritten: a file whose new
+  // name is taken stays where it was. Returns "OLD to NEW" for each file moved (each is logged).
+  static std::vector<std::string> MoveOldUserFiles(const std::string& ProgramDir);
 
   // --- The catalogue ---
 

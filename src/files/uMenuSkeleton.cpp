@@ -1,16 +1,21 @@
 #include "files/uMenuSkeleton.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include <pugixml.hpp>
 
+#include "files/uFileAccess.h"
 #include "files/uXmlUtils.h"
 #include "geometry/uErrors.h"
 #include "geometry/uUtils.h"
 
 namespace {
+
+constexpr off_t kMaxSkeletonBytes = off_t(1) << 20;
 
 bool IsMenu(const pugi::xml_node& Node) {
   return Node.type() == pugi::node_element && std::strcmp(Node.name(), "Menu") == 0;
@@ -43,10 +48,14 @@ void ReadMenus(const pugi::xml_node& Element, TMenuNode& Node, int Depth, const 
 }  // namespace
 
 TMenuNode TMenuSkeleton::LoadFromFile(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  if (!In) throw EQuorvexError(FileName + ": cannot read the file");
-  std::string Text(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>{});
-  if (In.bad()) throw EQuorvexError(FileName + ": cannot read the file");
+  // Regular files only: a pipe in its place would keep the start waiting for ever. A skeleton
+  // is a few kilobytes; one of megabytes is not read at all.
+  struct stat Info;
+  if (RegularFileCheck(FileName) == 0 && ::stat(FileName.c_str(), &Info) == 0 && Info.st_size > kMaxSkeletonBytes)
+    throw EQuorvexError(FileName + ": cannot read the file: far too large for a menu skeleton");
+  std::string Text;
+  if (const int Error = ReadWholeFile(FileName, Text))
+    throw EQuorvexError(FileName + ": cannot read the file: " + FileErrorText(Error));
   return LoadFromText(Text, FileName);
 }
 

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
+#include "files/uFileAccess.h"
 #include "files/uLibrary.h"
 #include "files/uStreamReadWrite.h"
 #include "geometry/uUtils.h"
@@ -23,8 +23,11 @@ namespace {
 
 constexpr const char* kMagic = "QVXJ";
 constexpr int kFormatVersion = 1;
-// Far beyond any session's journal; a bigger file is not one of ours.
-constexpr size_t kMaxJournalBytes = size_t(256) << 20;
+// Far beyond any record the writer makes (a turn of a few hundred layers, a few thousand marks);
+// a longer line is damage, and reading stops there.
+constexpr size_t kMaxRecordBytes = size_t(1) << 20;
+// The reply to a stale mark: this start is the one after a recovery that never finished.
+constexpr const char* kRecoveringSuffix = ".recovering";
 
 uint64_t Fnv1a(std::string_view Bytes) {
   uint64_t Hash = 0xcbf29ce484222325ULL;
@@ -145,38 +148,140 @@ std::vector<int32_t> ParseMarks(const std::string& Text, size_t Count) {
   return Marks;
 }
 
-// One record onto the puzzle; the four fields after the record's own are checked afterwards.
+// A turn of a record is checked as the tool's play checks a step before anything moves: a layer
+// turn about an axis the puzzle has, of layers it has, by an angle at one of the stops (a turn
+// left between stops leaves its layers across the others, and every later turn mangles the
+// puzzle). Whole-puzzle turns stop anywhere.
+void CheckTurn(TPuzzle& P, const TTurn& Turn) {
+  if (Turn.typ == ttyPartsMove) return;  // stored, never performed
+  if (Turn.typ != ttyLayerTurn) throw std::runtime_error("a turn of an unknown kind");
+  if (Turn.AxisNo < 0 || static_cast<size_t>(Turn.AxisNo) >= P.FAxes.size())
+    throw std::runtime_error("a turn cannot be made: axis " + std::to_string(Turn.AxisNo) + " does not exist");
+  const size_t Count = P.FAxes[Turn.AxisNo]->Layers.size();
+  if (Turn.Layers.size() > Count || std::find(Turn.Layers.begin(), Turn.Layers.end(), true) == Turn.Layers.end())
+    throw std::runtime_error("a turn cannot be made: its layers do not exist on axis " + std::to_string(Turn.AxisNo));
+  if (TPuzzle::IsTurningWhole(Turn.Layers)) return;
+  TReal Min = 0, Max = 0;
+  P.GetRotateAngleRange(Turn.AxisNo, Turn.Layers, Min, Max);
+  if (Turn.Angle < Min - 1e-4L || Turn.Angle > Max + 1e-4L)
+    throw std::runtime_error("a turn cannot be made: its angle " + RealText(Turn.Angle) + " is beyond the layers' limits");
+  const TReal Stop = P.GetTurningAngle(Turn.AxisNo, Turn.Layers, Turn.Angle, Min, Max);
+  if (!(std::abs(Stop - Turn.Angle) <= 1e-4L))
+    throw std::runtime_error("a turn cannot be made: the layers cannot stop at " + RealText(Turn.Angle));
+}
+
+// One record onto the puzzle. Everything is checked before the puzzle changes, and a step the
+// puzzle itself refuses is taken back, so a refused record leaves the state of the records before.
 void ApplyRecord(TPuzzle& P, const TFields& F) {
   const std::string& Kind = F.Word(0);
   size_t Tail = 1;
+  int64_t Undo = P.UndoCount(), Redo = static_cast<int64_t>(P.RedoStack.size());
+  std::unique_ptr<TTurn> Turn;
+  int64_t Count = 0;
+  std::vector<int32_t> Marks;
   if (Kind == "T") {
-    auto Turn = std::make_unique<TTurn>();
+    Turn = std::make_unique<TTurn>();
     Turn->typ = static_cast<TTurningType>(F.Int(1, ttyNone, ttyPartsMove));
     Turn->AxisNo = static_cast<int32_t>(F.Int(2, 0, INT32_MAX));
     Turn->Layers = ParseLayers(F.Word(3));
     Turn->Angle = F.Real(4);
     Turn->Distance = F.Real(5);
-    P.RedoStack.clear();
-    P.RedoStack.push_back(std::move(Turn));
-    if (!P.Redo(false)) throw std::runtime_error("a turn cannot be made");
+    CheckTurn(P, *Turn);
+    ++Undo;
+    Redo = 0;
     Tail = 6;
   } else if (Kind == "U" || Kind == "R") {
-    const int64_t Count = F.Int(1, 1, INT32_MAX);
-    for (int64_t k = 0; k < Count; ++k)
-      if (!(Kind == "U" ? P.Undo(false) : P.Redo(false))) throw std::runtime_error("an undo or redo is refused");
+    Count = F.Int(1, 1, INT32_MAX);
+    if (Count > (Kind == "U" ? Undo : Redo)) throw std::runtime_error("an undo or redo is refused");
+    Undo += Kind == "U" ? -Count : Count;
+    Redo += Kind == "U" ? Count : -Count;
     Tail = 2;
   } else if (Kind == "K") {
-    P.SetMarks(ParseMarks(F.Word(2), static_cast<size_t>(F.Int(1, 0, INT32_MAX))));
+    Marks = ParseMarks(F.Word(2), static_cast<size_t>(F.Int(1, 0, INT32_MAX)));
     Tail = 3;
   } else if (Kind != "C") {
     throw std::runtime_error("an unknown record: " + Kind);
   }
   if (F.Count() != Tail + 4) throw std::runtime_error("a record has the wrong length");
-  P.TimerValue = static_cast<int32_t>(F.Int(Tail, INT32_MIN, INT32_MAX));
-  P.MovesValue = static_cast<int32_t>(F.Int(Tail + 1, INT32_MIN, INT32_MAX));
-  if (F.Int(Tail + 2, 0, INT32_MAX) != P.UndoCount() ||
-      F.Int(Tail + 3, 0, INT32_MAX) != static_cast<int64_t>(P.RedoStack.size()))
+  const auto Timer = static_cast<int32_t>(F.Int(Tail, INT32_MIN, INT32_MAX));
+  const auto Moves = static_cast<int32_t>(F.Int(Tail + 1, INT32_MIN, INT32_MAX));
+  if (F.Int(Tail + 2, 0, INT32_MAX) != Undo || F.Int(Tail + 3, 0, INT32_MAX) != Redo)
     throw std::runtime_error("the histories do not match the record");
+
+  if (Turn) {
+    auto Kept = std::move(P.RedoStack);
+    P.RedoStack.clear();
+    P.RedoStack.push_back(std::move(Turn));
+    if (!P.Redo(false)) {
+      P.RedoStack = std::move(Kept);
+      throw std::runtime_error("a turn cannot be made");
+    }
+  } else if (Count > 0) {
+    const bool IsUndo = Kind == "U";
+    for (int64_t k = 0; k < Count; ++k) {
+      if (IsUndo ? P.Undo(false) : P.Redo(false)) continue;
+      for (int64_t j = 0; j < k; ++j) IsUndo ? P.Redo(false) : P.Undo(false);
+      throw std::runtime_error("an undo or redo is refused");
+    }
+  } else if (Kind == "K") {
+    P.SetMarks(Marks);
+  }
+  P.TimerValue = Timer;
+  P.MovesValue = Moves;
+  if (P.UndoCount() != Undo || static_cast<int64_t>(P.RedoStack.size()) != Redo)
+    throw std::runtime_error("the histories do not match the record");
+}
+
+// The journal's lines one at a time, in memory bounded by the longest record: a journal of any
+// size is read as far as its records are good, and never whole.
+class TLineReader {
+ public:
+  explicit TLineReader(int Fd) : FFd(Fd) {}
+  ~TLineReader() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TLineReader(const TLineReader&) = delete;
+  TLineReader& operator=(const TLineReader&) = delete;
+  enum TResult { lrLine, lrEnd, lrTooLong, lrError };
+  // The next line without its newline; lrEnd at the end of the file or before a last line that
+  // has no newline (the record being written when the program died).
+  TResult Next(std::string& Line) {
+    Line.clear();
+    for (;;) {
+      const size_t End = FBuffer.find('\n', FAt);
+      if (End != std::string::npos) {
+        if (Line.size() + (End - FAt) > kMaxRecordBytes) return lrTooLong;
+        Line.append(FBuffer, FAt, End - FAt);
+        FAt = End + 1;
+        return lrLine;
+      }
+      Line.append(FBuffer, FAt, std::string::npos);
+      FBuffer.clear();
+      FAt = 0;
+      if (Line.size() > kMaxRecordBytes) return lrTooLong;
+      char Chunk[65536];
+      ssize_t Got;
+      do Got = ::read(FFd, Chunk, sizeof(Chunk));
+      while (Got < 0 && errno == EINTR);
+      if (Got < 0) return lrError;
+      if (Got == 0) return lrEnd;
+      FBuffer.assign(Chunk, static_cast<size_t>(Got));
+    }
+  }
+
+ private:
+  int FFd;
+  std::string FBuffer;
+  size_t FAt = 0;
+};
+
+// The header line of the journal, read without waiting on a journal that is not a regular file.
+bool ReadHeader(const std::string& FileName, std::string& Line) {
+  const int Fd = OpenRegularFile(FileName);
+  if (Fd < 0) return false;
+  TLineReader Reader(Fd);
+  std::string Sealed;
+  return Reader.Next(Sealed) == TLineReader::lrLine && Unseal(Sealed, Line);
 }
 
 bool WriteAll(int Fd, std::string_view Bytes) {
@@ -333,22 +438,12 @@ bool TRecoveryJournal::Exists() const {
 TRecoveryJournal::TReplayResult TRecoveryJournal::Replay() const {
   TReplayResult Result;
   try {
-    struct stat Info;
-    if (::stat(JournalFileName().c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
-      throw std::runtime_error("it is not a regular file");
-    if (static_cast<size_t>(Info.st_size) > kMaxJournalBytes) throw std::runtime_error("it is too large");
-    TMemoryStream Journal;
-    if (!Journal.LoadFromFile(JournalFileName())) throw std::runtime_error(std::strerror(errno));
-    const std::string& Bytes = Journal.Bytes();
-    std::vector<std::string> Lines;
-    for (size_t i = 0; i < Bytes.size();) {
-      const size_t End = Bytes.find('\n', i);
-      if (End == std::string::npos) break;  // the record being written when the program died
-      Lines.push_back(Bytes.substr(i, End - i));
-      i = End + 1;
-    }
-    std::string Line;
-    if (Lines.empty() || !Unseal(Lines[0], Line)) throw std::runtime_error("its header is damaged");
+    const int Fd = OpenRegularFile(JournalFileName());
+    if (Fd < 0) throw std::runtime_error(-Fd == ENOENT ? "it is missing" : "it is not a regular file");
+    TLineReader Reader(Fd);
+    std::string Sealed, Line;
+    if (Reader.Next(Sealed) != TLineReader::lrLine || !Unseal(Sealed, Line))
+      throw std::runtime_error("its header is damaged");
     const TFields Header(Line);
     if (Header.Count() != 5 || Header.Word(0) != kMagic || Header.Word(1) != std::to_string(kFormatVersion))
       throw std::runtime_error("it is not a journal of this version");
@@ -356,6 +451,12 @@ TRecoveryJournal::TReplayResult TRecoveryJournal::Replay() const {
     const std::string& Name = Header.Word(2);
     if (Name.find('/') != std::string::npos || Name.rfind(FStem + "-", 0) != 0)
       throw std::runtime_error("it names a foreign snapshot");
+    // Its size is known: a file of another size (or kind) is not read at all.
+    struct stat Info;
+    if (const int Kind = RegularFileCheck(FFolder + Name))
+      throw std::runtime_error("its snapshot " + Name + (Kind == ENOENT ? " is missing" : " is not a regular file"));
+    if (::stat((FFolder + Name).c_str(), &Info) != 0 || std::to_string(Info.st_size) != Header.Word(3))
+      throw std::runtime_error("its snapshot " + Name + " has changed");
     TMemoryStream Snapshot;
     if (!Snapshot.LoadFromFile(FFolder + Name)) throw std::runtime_error("its snapshot " + Name + " is missing");
     if (std::to_string(Snapshot.Size()) != Header.Word(3) || Hex(Fnv1a(Snapshot.Bytes())) != Header.Word(4))
@@ -363,18 +464,24 @@ TRecoveryJournal::TReplayResult TRecoveryJournal::Replay() const {
 
     std::unique_ptr<TPuzzle> P = TLibrary::LoadPuzzleOfItsClass(FFolder + Name);
     if (!P) throw std::runtime_error("its snapshot cannot be read");
-    for (size_t i = 1; i < Lines.size(); ++i) {
-      if (!Unseal(Lines[i], Line)) throw std::runtime_error("record " + std::to_string(i) + " is damaged");
+    Result.Puzzle = std::move(P);
+    // From here on the state stands: a bad record ends the replay with the records before it.
+    for (size_t i = 1;; ++i) {
+      const TLineReader::TResult Got = Reader.Next(Sealed);
+      if (Got == TLineReader::lrEnd) break;
+      const std::string Record = "record " + std::to_string(i);
+      if (Got == TLineReader::lrTooLong) throw std::runtime_error(Record + " is far too long");
+      if (Got == TLineReader::lrError) throw std::runtime_error(Record + " cannot be read: " + std::strerror(errno));
+      if (!Unseal(Sealed, Line)) throw std::runtime_error(Record + " is damaged");
       try {
-        ApplyRecord(*P, TFields(Line));
+        ApplyRecord(*Result.Puzzle, TFields(Line));
       } catch (const std::exception& E) {
-        throw std::runtime_error("record " + std::to_string(i) + ": " + E.what());
+        throw std::runtime_error(Record + ": " + E.what());
       }
       ++Result.Records;
     }
-    Result.Puzzle = std::move(P);
+    Result.Whole = true;
   } catch (const std::exception& E) {
-    Result.Puzzle.reset();
     Result.Error = E.what();
   }
   return Result;
@@ -382,12 +489,8 @@ TRecoveryJournal::TReplayResult TRecoveryJournal::Replay() const {
 
 std::string TRecoveryJournal::LeftSnapshot() const {
   // Only the header line is needed; a long journal is not read whole for it.
-  std::ifstream In(JournalFileName(), std::ios::binary);
-  std::string First(512, '\0');
-  In.read(First.data(), static_cast<std::streamsize>(First.size()));
-  First.resize(static_cast<size_t>(In.gcount()));
   std::string Line;
-  if (!Unseal(std::string_view(First).substr(0, First.find('\n')), Line)) return "";
+  if (!ReadHeader(JournalFileName(), Line)) return "";
   const TFields Header(Line);
   if (Header.Count() != 5 || Header.Word(2).find('/') != std::string::npos || Header.Word(2).rfind(FStem + "-", 0) != 0)
     return "";
@@ -400,14 +503,33 @@ void TRecoveryJournal::Forget() const {
   ::unlink(JournalFileName().c_str());
 }
 
-std::string TRecoveryJournal::SetAside() const {
-  if (!Exists()) return "";
+std::vector<std::string> TRecoveryJournal::SetAside() const {
+  std::vector<std::string> Kept;
+  if (!Exists()) return Kept;
+  // The snapshot goes aside with its journal: the state in it was never replaced by a newer one.
   const std::string Snapshot = LeftSnapshot();
-  const std::string Bad = JournalFileName() + ".bad";
-  if (std::rename(JournalFileName().c_str(), Bad.c_str()) != 0) {
-    ::unlink(JournalFileName().c_str());
-    return "";
+  const std::string Bad = SetFileAside(JournalFileName());
+  if (Bad.empty()) return Kept;
+  Kept.push_back(Bad);
+  struct stat Info;
+  if (!Snapshot.empty() && ::lstat(Snapshot.c_str(), &Info) == 0) {
+    const std::string BadSnapshot = SetFileAside(Snapshot);
+    if (!BadSnapshot.empty()) Kept.push_back(BadSnapshot);
   }
-  if (!Snapshot.empty()) ::unlink(Snapshot.c_str());
-  return Bad;
+  return Kept;
+}
+
+std::string TRecoveryJournal::RecoveringMarkName() const { return FFolder + FStem + kRecoveringSuffix; }
+
+bool TRecoveryJournal::BeginRecovery() const {
+  struct stat Info;
+  if (::lstat(RecoveringMarkName().c_str(), &Info) == 0) return false;
+  // Written before anything of the journal is read: a start that dies in the replay leaves it.
+  const int Fd = ::open(RecoveringMarkName().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (Fd >= 0) ::close(Fd);
+  return true;
+}
+
+void TRecoveryJournal::EndRecovery() const {
+  if (::unlink(RecoveringMarkName().c_str()) != 0 && errno == EISDIR) ::rmdir(RecoveringMarkName().c_str());
 }

@@ -49,21 +49,33 @@ class TRecoveryJournal {
   // --- Recovery ---
 
   struct TReplayResult {
-    std::unique_ptr<TPuzzle> Puzzle;  // null when the journal cannot be replayed
+    std::unique_ptr<TPuzzle> Puzzle;  // the snapshot and the good records; null without a snapshot
     int Records = 0;                  // records applied
-    std::string Error;                // why not, for a message
+    bool Whole = false;               // every record was good
+    std::string Error;                // why not (the snapshot, or the first bad record), for a message
   };
   // Whether a journal is left in the folder.
   bool Exists() const;
   // Loads the snapshot the journal names (into a puzzle of its class, after-load set-up done)
-  // and applies the records. A last line cut short is left out; anything else wrong (a damaged
-  // or impossible record, a snapshot that is missing or changed) refuses the whole journal.
+  // and applies the records, read one at a time (a journal of any size is read as far as its
+  // records are good). A last line cut short is left out. A damaged or impossible record (a turn
+  // `play` would refuse, histories that do not match) ends the replay: the puzzle holds the
+  // snapshot and every record before it, and Whole is false. A header or snapshot that is wrong
+  // (missing, changed, not a regular file) gives no puzzle. Never waits on a file that is not a
+  // regular one, and never throws.
   TReplayResult Replay() const;
-  // Renames the journal to ".bad" beside it, for the user, and removes its snapshot. Returns
-  // the new name ("" when there was nothing to set aside).
-  std::string SetAside() const;
+  // Renames the journal and the snapshot it names to ".bad" beside them, for the user: the
+  // snapshot was not replaced by a newer state. Returns the new names (none when there was
+  // nothing to set aside).
+  std::vector<std::string> SetAside() const;
   // Removes a journal left behind and its snapshot (once its state is safe elsewhere).
   void Forget() const;
+  // A start that dies while recovering must not die again at the next one: the recovery is
+  // marked as begun before anything is read, and the mark removed once the recovered state
+  // stands. False (and nothing marked) when the mark of a recovery that never finished is found.
+  bool BeginRecovery() const;
+  void EndRecovery() const;
+  std::string RecoveringMarkName() const;
 
  private:
   struct TShadow {

@@ -57,7 +57,11 @@ const char* const kSelectSolves = R"(
 
 }  // namespace
 
-std::string DefaultSolveDatabase() { return TLibrary::WritableDir(TLibrary::ProgramDir()) + "solves.db"; }
+std::string DefaultSolveDatabase() {
+  // A database an earlier version kept with the settings is moved first, never started anew beside it.
+  TLibrary::MoveOldUserFiles(TLibrary::ProgramDir());
+  return TLibrary::WritableDir(TLibrary::ProgramDir()) + "solves.db";
+}
 
 // The connection of one operation: opened at its start and closed at its end, unless an outer
 // operation holds one already. SQLite's locks on the file are POSIX advisory locks, which the

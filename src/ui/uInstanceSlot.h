@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QLockFile;
@@ -18,8 +19,11 @@ class TInstanceSlot {
   int Number() const { return FNumber; }
   // "Saved" + suffix + ".cub": "" for slot 1, "-2" for slot 2, ...
   QString Suffix() const { return FNumber <= 1 ? QString() : QString("-%1").arg(FNumber); }
+  // What stood in the place of a lock file and was set aside, one line each, for the user.
+  const QStringList& SetAside() const { return FSetAside; }
 
  private:
   int FNumber = 1;
+  QStringList FSetAside;
   std::unique_ptr<QLockFile> FLock;
 };

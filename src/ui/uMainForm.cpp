@@ -34,6 +34,7 @@
 #include <cmath>
 #include <utility>
 
+#include "files/uFileAccess.h"
 #include "files/uLibrary.h"
 #include "files/uRecoveryJournal.h"
 #include "files/uXmlReadWrite.h"
@@ -133,6 +134,8 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
     QMessageBox::critical(this, "Quorvex", Message);
   };
   InstallHostHooks();
+  // Before anything opens them: the user's files an earlier version kept with the settings.
+  const std::vector<std::string> Moved = TLibrary::MoveOldUserFiles(TLibrary::ProgramDir());
   const bool FirstRun = !QFileInfo::exists(SettingsFileName());
   FSlot = std::make_unique<TInstanceSlot>(WritableFolder());
   FJournal = std::make_unique<TRecoveryJournal>(WritableFolder().toStdString(),
@@ -141,7 +144,18 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
   FView = new TView3d(*this, this);
   BuildRightPanel();
   BuildStatusBar();
+  if (!Moved.empty())
+    ShowNote(QString("Your saved puzzle, solve records and recovery files now live in %1 (%2 file%3 moved there from %4).")
+                 .arg(WritableFolder())
+                 .arg(Moved.size())
+                 .arg(Moved.size() == 1 ? "" : "s")
+                 .arg(QString::fromStdString(TLibrary::ConfigDir(TLibrary::ProgramDir()))));
+  for (const QString& Text : FSlot->SetAside()) {
+    LogWarning(Text);
+    ShowNote(Text);
+  }
   CheckSettingsFile();
+  CheckRecordFiles();
   BuildMenus();
   setAcceptDrops(true);
   // The desktop session ending may never close the window: what a close keeps is written now.
@@ -185,6 +199,8 @@ void TMainForm::FormCreate(const QStringList& Params, TSplash* Splash) {
   ShowStatus();
   UpdatePuzzleMenuMarks();
   SetSplashStatus("");
+  // A recovery is over once the window with its puzzle has stood through its first events.
+  QTimer::singleShot(0, this, [this] { FJournal->EndRecovery(); });
   // The splash goes once the window stands.
   FSplash = nullptr;
   // Reported from the event loop, once the window is there to own the message box.
@@ -212,7 +228,8 @@ void TMainForm::StartupLoad(const QStringList& Params) {
   const bool HasFile = !Given.isEmpty() && !GivenIsSwitch;
   // A file asked for is opened; a recovered puzzle then waits in a file of its own.
   QString KeptAs;
-  bool Loaded = RecoverFromJournal(!HasFile, KeptAs);
+  bool RecoverySkipped = false;
+  bool Loaded = RecoverFromJournal(!HasFile, KeptAs, RecoverySkipped);
   if (HasFile)
     Loaded = Attempt([&] {
       if (!LoadPuzzleFromFile(Given)) return false;
@@ -221,7 +238,7 @@ void TMainForm::StartupLoad(const QStringList& Params) {
       return true;
     });
   if (!Loaded && !KeptAs.isEmpty()) Loaded = Attempt([&] { return LoadPuzzleFromFile(KeptAs); });
-  if (!Loaded && QFileInfo::exists(SavedStateFileName())) {
+  if (!Loaded && !RecoverySkipped && QFileInfo::exists(SavedStateFileName())) {
     try {
       Loaded = LoadPuzzleFromFile(SavedStateFileName());
     } catch (const std::exception& E) {
@@ -298,7 +315,9 @@ QString TMainForm::WritableFolder() const {
   return QString::fromStdString(TLibrary::WritableDir(TLibrary::ProgramDir()));
 }
 
-QString TMainForm::SettingsFileName() const { return WritableFolder() + "Quorvex.ini"; }
+QString TMainForm::SettingsFileName() const {
+  return QString::fromStdString(TLibrary::ConfigDir(TLibrary::ProgramDir())) + "Quorvex.ini";
+}
 
 QString TMainForm::SavedStateFileName() const {
   return WritableFolder() + "Saved" + (FSlot ? FSlot->Suffix() : QString()) + ".cub";
@@ -590,6 +609,8 @@ QString TMainForm::LoadFailureReason(const QString& FileName) {
   const QFileInfo Info(FileName);
   if (!Info.exists()) return "file not found";
   if (Info.isDir()) return "it is a folder, not a file";
+  // A pipe or a device is never opened: the open alone may wait for ever.
+  if (RegularFileCheck(ToStd(FileName)) != 0) return "it is not a regular file (a pipe, a device or a socket)";
   QFile File(FileName);
   if (!File.open(QIODevice::ReadOnly)) return File.errorString().toLower();
   const QString Suffix = Info.suffix().toLower();

@@ -114,9 +114,13 @@ class TMainForm : public QMainWindow {
   void LoadDefaultPuzzle();
   bool LoadPuzzleFromFile(const QString& FileName);
   void SavePuzzleToFile(const QString& FileName);
-  // Where the settings, "Saved.cub" and the library cache live.
+  // Where the user's data lives ("Saved.cub", the recovery journal, the solve records); the
+  // settings file (docs/install-layout.md).
   QString WritableFolder() const;
   QString SettingsFileName() const;
+  // Where the Open and Save dialogs start: the folder last used in one, else the user's
+  // documents, else home; never a folder of the program's own files. Ends with "/".
+  QString DialogFolder() const;
   // This program instance's saved state ("Saved.cub" for the first instance, "Saved-2.cub"...).
   QString SavedStateFileName() const;
   // The instance's number among the copies of the program running from the same folder.
@@ -436,11 +440,16 @@ class TMainForm : public QMainWindow {
   void StartupLoad(const QStringList& Params);
   // Replays a journal left by a run that did not close; true when its puzzle is now shown.
   // Otherwise (Adopt false) the recovered state is written to a file of its own, KeptAs.
-  bool RecoverFromJournal(bool Adopt, QString& KeptAs);
+  // Skipped: the last start died while recovering, so this one did not try (the journal is set
+  // aside) and the default puzzle is due. Never throws.
+  bool RecoverFromJournal(bool Adopt, QString& KeptAs, bool& Skipped);
   // Moves a damaged file the program owns aside as ".bad", logs it and notes it.
   void SetAsideDamaged(const QString& FileName, const QString& Why);
   // A settings file that cannot be read as one is set aside before anything reads it.
   void CheckSettingsFile();
+  // The solve records opened later are set aside now when they are not a regular file (a pipe
+  // would keep the store waiting); they are never opened here.
+  void CheckRecordFiles();
   // The saved window placement, clamped to the screens there are.
   void RestoreFormGeometry(const QPoint& TopLeft, const QSize& Size, bool Maximized);
   // Shows a puzzle object built elsewhere (a replayed journal) as a load would.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -99,10 +101,41 @@ bool TMainForm::RefreshDue() {
 
 // --- Files ---
 
+namespace {
+const char* const kLastFolderKey = "Files/LastFolder";
+
+// Both as written and with links resolved: a library linked into the program folder is its own.
+bool IsWithin(const QString& Folder, const std::string& Parent) {
+  const QDir ParentDir(QString::fromStdString(Parent));
+  const QDir FolderDir(Folder);
+  for (const QString& Inside : {QDir::cleanPath(ParentDir.absolutePath()), ParentDir.canonicalPath()})
+    for (const QString& Path : {QDir::cleanPath(FolderDir.absolutePath()), FolderDir.canonicalPath()})
+      if (!Inside.isEmpty() && !Path.isEmpty() && (Path == Inside || Path.startsWith(Inside + "/"))) return true;
+  return false;
+}
+}  // namespace
+
+QString TMainForm::DialogFolder() const {
+  // The program's own folders hold its data, settings and shipped files, never the user's
+  // documents: a dialog that starts there invites the user to open or replace them.
+  const std::string Program = TLibrary::ProgramDir();
+  auto Usable = [&](const QString& Folder) {
+    if (Folder.isEmpty() || !QFileInfo(Folder).isDir()) return false;
+    for (const std::string& Own : {Program, TLibrary::WritableDir(Program), TLibrary::ConfigDir(Program),
+                                   TLibrary::CacheDir(Program)})
+      if (IsWithin(Folder, Own)) return false;
+    return true;
+  };
+  const QString Last = QSettings(SettingsFileName(), QSettings::IniFormat).value(kLastFolderKey).toString();
+  if (Usable(Last)) return Last + "/";
+  const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (Usable(Documents)) return Documents + "/";
+  return QDir::homePath() + "/";
+}
+
 QString TMainForm::AskFor(const QString& Kind, const QString& Proposed) {
   QFileDialog Dialog(this);
-  // Saves go where this copy may write (an installed library folder is read-only).
-  Dialog.setDirectory(Kind == "open" ? QString::fromStdString(TLibrary::ProgramDir()) : WritableFolder());
+  Dialog.setDirectory(DialogFolder());
   if (Kind == "open") {
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::ExistingFile);
@@ -121,6 +154,8 @@ QString TMainForm::AskFor(const QString& Kind, const QString& Proposed) {
   }
   if (!Proposed.isEmpty()) Dialog.selectFile(Proposed);
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
+  QSettings(SettingsFileName(), QSettings::IniFormat)
+      .setValue(kLastFolderKey, QFileInfo(Dialog.selectedFiles().first()).absolutePath());
   if (Kind == "capture") {
     const QStringList Filters = Dialog.nameFilters();
     FCaptureFilterIndex = static_cast<int>(Filters.indexOf(Dialog.selectedNameFilter())) + 1;
@@ -131,7 +166,7 @@ QString TMainForm::AskFor(const QString& Kind, const QString& Proposed) {
 QString TMainForm::ProposedStateName() const {
   const QString Base = CurrentPuzzle ? QFileInfo(QString::fromStdString(CurrentPuzzle->Header.FileName)).completeBaseName()
                                      : QString();
-  return WritableFolder() + (Base.isEmpty() ? QString("Puzzle") : Base) + ".cub";
+  return DialogFolder() + (Base.isEmpty() ? QString("Puzzle") : Base) + ".cub";
 }
 
 void TMainForm::CmdOpen() {

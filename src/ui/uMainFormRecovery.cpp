@@ -7,9 +7,12 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <cstdio>
 
+#include "files/uFileAccess.h"
 #include "files/uLibrary.h"
 #include "files/uRecoveryJournal.h"
+#include "records/uSolveStore.h"
 #include "ui/uInstanceSlot.h"
 #include "ui/uMainForm.h"
 #include "ui/uToolWindowSettings.h"
@@ -29,26 +32,78 @@ void TMainForm::JournalSync() {
   if (FJournal && CurrentPuzzle && !FStandIn) FJournal->Sync(*CurrentPuzzle);
 }
 
-bool TMainForm::RecoverFromJournal(bool Adopt, QString& KeptAs) {
-  if (!FJournal->Exists()) return false;
-  TRecoveryJournal::TReplayResult Result = FJournal->Replay();
-  if (!Result.Puzzle) {
-    const QString Bad = QString::fromStdString(FJournal->SetAside());
-    const QString Text = "The last session's recovery journal could not be replayed (" +
-                         QString::fromStdString(Result.Error) + ")" +
-                         (Bad.isEmpty() ? QString(".") : "; it was set aside as " + Bad + ".");
-    LogWarning(Text);
-    ShowNote(Text);
+namespace {
+QString Listed(const std::vector<std::string>& Names) {
+  QStringList Quoted;
+  for (const std::string& Name : Names) Quoted << QString::fromStdString(Name);
+  return Quoted.join(" and ");
+}
+}  // namespace
+
+bool TMainForm::RecoverFromJournal(bool Adopt, QString& KeptAs, bool& Skipped) {
+  Skipped = false;
+  if (!FJournal->Exists()) {
+    FJournal->EndRecovery();  // a mark left without a journal holds nothing
     return false;
   }
-  if (Adopt) {
-    // The new journal replaces the old one only once it stands, so the state is never unkept.
-    AdoptPuzzle(std::move(Result.Puzzle));
-    const QString Text = QString("Recovered the last session's puzzle (%1 changes replayed).").arg(Result.Records);
-    Log(Text);
+  auto Report = [this](const QString& Text) {
+    LogWarning(Text);
     ShowNote(Text);
+    std::fprintf(stderr, "quorvex: %s\n", qPrintable(Text));
+  };
+  if (!FJournal->BeginRecovery()) {
+    // The start before this one died in the middle of this very recovery: trying again would die
+    // again, every time.
+    const auto Kept = FJournal->SetAside();
+    FJournal->EndRecovery();
+    Skipped = true;
+    Report("The last start ended while recovering the last session's puzzle, so the recovery was skipped" +
+           (Kept.empty() ? QString(".") : "; its journal and snapshot were kept as " + Listed(Kept) + "."));
+    return false;
+  }
+  TRecoveryJournal::TReplayResult Result = FJournal->Replay();
+  if (!Result.Puzzle) {
+    const auto Kept = FJournal->SetAside();
+    FJournal->EndRecovery();
+    Report("The last session's recovery journal could not be replayed (" + QString::fromStdString(Result.Error) + ")" +
+           (Kept.empty() ? QString(".") : "; it was set aside as " + Listed(Kept) + "."));
+    return false;
+  }
+  // A journal damaged part-way gives what stood before the damage; the files go aside before a
+  // new journal could take the place of the old one and its snapshot.
+  QString Damage;
+  if (!Result.Whole) {
+    const auto Kept = FJournal->SetAside();
+    Damage = " up to a damaged record (" + QString::fromStdString(Result.Error) + ")" +
+             (Kept.empty() ? QString() : "; the journal and its snapshot were kept as " + Listed(Kept));
+  }
+  const QString Replayed = QString("%1 change%2 replayed").arg(Result.Records).arg(Result.Records == 1 ? "" : "s");
+  if (Adopt) {
+    try {
+      // The new journal replaces the old one only once it stands, so the state is never unkept.
+      AdoptPuzzle(std::move(Result.Puzzle));
+      // The names of the moves are read from the puzzle's document, which may have changed since
+      // the journal was written and no longer load: found here, that is a failed recovery and not
+      // an error every later start runs into again.
+      Notation();
+    } catch (const std::exception& E) {
+      const auto Kept = FJournal->SetAside();
+      FJournal->EndRecovery();
+      Report("The last session's puzzle could not be shown (" + QString::fromStdString(E.what()) + ")" +
+             (Kept.empty() ? QString(".") : "; its journal and snapshot were kept as " + Listed(Kept) + "."));
+      return false;
+    }
+    const QString Text = Damage.isEmpty() ? "Recovered the last session's puzzle (" + Replayed + ")."
+                                          : "Recovered the last session's puzzle" + Damage + "; " + Replayed + ".";
+    if (Damage.isEmpty()) {
+      Log(Text);
+      ShowNote(Text);
+    } else {
+      Report(Text);
+    }
     return true;
   }
+  FJournal->EndRecovery();
   KeptAs = WritableFolder() + "Recovered" + FSlot->Suffix() + ".cub";
   try {
     TLibrary::PuzzleSaveToStreamFile(*Result.Puzzle, KeptAs.toStdString());
@@ -57,30 +112,37 @@ bool TMainForm::RecoverFromJournal(bool Adopt, QString& KeptAs) {
     KeptAs.clear();
     return false;
   }
-  FJournal->Forget();
-  const QString Text = "The last session's puzzle was recovered and kept as " + KeptAs + ".";
+  if (Damage.isEmpty()) FJournal->Forget();
+  const QString Text = "The last session's puzzle was recovered" + Damage + " (" + Replayed + ") and kept as " +
+                       KeptAs + ".";
   Log(Text);
   ShowNote(Text);
   return false;
 }
 
 void TMainForm::SetAsideDamaged(const QString& FileName, const QString& Why) {
-  const QString Bad = FileName + ".bad";
-  QFile::remove(Bad);
-  const bool Moved = QFile::rename(FileName, Bad);
+  // Renamed whatever it is (a link itself, never what it points to); a folder is never removed.
+  const QString Bad = QString::fromStdString(SetFileAside(FileName.toStdString()));
+  const bool Moved = !Bad.isEmpty();
   if (!Moved) QFile::remove(FileName);
   const QString Text = FileName + " is damaged (" + Why + "); " +
                        (Moved ? "it was set aside as " + Bad : QString("it was removed")) + " and defaults are used.";
   LogWarning(Text);
   ShowNote(Text);
+  std::fprintf(stderr, "quorvex: %s\n", qPrintable(Text));
 }
 
 void TMainForm::CheckSettingsFile() {
   const QString FileName = SettingsFileName();
+  // Nothing but a regular file is opened: a pipe would keep the start waiting for ever, a device
+  // reading for ever.
+  const int Kind = RegularFileCheck(FileName.toStdString());
+  if (IsMissingFile(Kind)) return;
   QFile File(FileName);
-  if (!File.exists()) return;
   QString Why;
-  if (File.size() > kMaxSettingsBytes) {
+  if (Kind != 0) {
+    Why = "it is not a regular file";
+  } else if (File.size() > kMaxSettingsBytes) {
     Why = "it is far too large";
   } else if (!File.open(QIODevice::ReadOnly)) {
     return;  // unreadable is not damaged: the defaults are used and nothing is overwritten here
@@ -95,6 +157,12 @@ void TMainForm::CheckSettingsFile() {
       Why = "it cannot be read as settings";
   }
   if (!Why.isEmpty()) SetAsideDamaged(FileName, Why);
+}
+
+void TMainForm::CheckRecordFiles() {
+  const std::string Database = DefaultSolveDatabase();
+  const int Kind = RegularFileCheck(Database);
+  if (Kind != 0 && !IsMissingFile(Kind)) SetAsideDamaged(QString::fromStdString(Database), "it is not a regular file");
 }
 
 void TMainForm::WriteAllSettings(QSettings& Ini) {

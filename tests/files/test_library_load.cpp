@@ -289,17 +289,17 @@ TEST_F(LibraryLoadTest, ABackslashIsPartOfAFileName) {
   EXPECT_EQ(Puzzle.Header.FileName, Dir.Path() + "Puzzles/back\\slash.xml");
 }
 
-TEST_F(LibraryLoadTest, CacheGoesToTheConfigFolderWhenTheProgramFolderIsNotWritable) {
-  const char* Old = std::getenv("XDG_CONFIG_HOME");
+TEST_F(LibraryLoadTest, CacheGoesToTheCacheFolderWhenTheProgramFolderIsNotWritable) {
+  const char* Old = std::getenv("XDG_CACHE_HOME");
   const std::string Saved = Old ? Old : "";
-  setenv("XDG_CONFIG_HOME", (Dir.Path() + "config").c_str(), 1);
-  EXPECT_EQ(TLibrary::WritableDir(Dir.Path()), Dir.Path());
-  EXPECT_EQ(TLibrary::CacheFileName("/nonexistent-quorvex-folder"), Dir.Path() + "config/quorvex/Puzzles.cache");
-  EXPECT_TRUE(fs::is_directory(Dir.Path() + "config/quorvex"));
+  setenv("XDG_CACHE_HOME", (Dir.Path() + "cache").c_str(), 1);
+  EXPECT_EQ(TLibrary::CacheFileName(Dir.Path()), Dir.Path() + "Puzzles.cache");
+  EXPECT_EQ(TLibrary::CacheFileName("/nonexistent-quorvex-folder"), Dir.Path() + "cache/quorvex/Puzzles.cache");
+  EXPECT_TRUE(fs::is_directory(Dir.Path() + "cache/quorvex"));
   if (Old)
-    setenv("XDG_CONFIG_HOME", Saved.c_str(), 1);
+    setenv("XDG_CACHE_HOME", Saved.c_str(), 1);
   else
-    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

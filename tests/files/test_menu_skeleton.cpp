@@ -2,6 +2,9 @@
 // malformed or too deeply nested "Menu.xml".
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "files/uMenuSkeleton.h"
@@ -71,8 +74,19 @@ TEST(MenuSkeleton, BadFilesGiveOneLineErrors) {
     TMenuSkeleton::LoadFromFile("/nonexistent/Menu.xml");
     ADD_FAILURE() << "a missing file must raise";
   } catch (const EQuorvexError& E) {
-    EXPECT_STREQ(E.what(), "/nonexistent/Menu.xml: cannot read the file");
+    EXPECT_STREQ(E.what(), "/nonexistent/Menu.xml: cannot read the file: No such file or directory");
   }
+  // A pipe in its place is refused at once, never waited on.
+  const std::string Pipe = ::testing::TempDir() + "menu-skeleton-pipe.xml";
+  ::unlink(Pipe.c_str());
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  try {
+    TMenuSkeleton::LoadFromFile(Pipe);
+    ADD_FAILURE() << "a pipe must raise";
+  } catch (const EQuorvexError& E) {
+    EXPECT_EQ(std::string(E.what()), Pipe + ": cannot read the file: not a regular file");
+  }
+  ::unlink(Pipe.c_str());
 }
 
 }  // namespace

@@ -3,7 +3,13 @@
 // and snapshots are refused with a reason and can be set aside.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cinttypes>
+#include <future>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -206,7 +212,7 @@ TEST_F(RecoveryJournalTest, AJournalCutAtAnyByteIsReplayedUpToItsLastWholeRecord
   ExpectSameState(*P, *R.Puzzle, "whole journal");
 }
 
-TEST_F(RecoveryJournalTest, DamagedJournalsAreRefusedWithTheirReason) {
+TEST_F(RecoveryJournalTest, AWrongHeaderOrSnapshotRefusesTheJournalAndABadRecordEndsTheReplay) {
   auto P = Load(kCube2);
   TRecoveryJournal Journal(Dir.Path(), "Recovery");
   Journal.Start(*P);
@@ -214,32 +220,26 @@ TEST_F(RecoveryJournalTest, DamagedJournalsAreRefusedWithTheirReason) {
   Journal.Sync(*P);
   const std::string Whole = ReadFile(JournalFile());
   const std::string Header = Whole.substr(0, Whole.find('\n') + 1);
+  const std::string First = Whole.substr(Header.size());  // the good turn
   const std::string Snapshot = Dir.Path() + "Recovery-1.cub";
   ASSERT_TRUE(std::filesystem::exists(Snapshot));
   const std::string SnapshotBytes = ReadFile(Snapshot);
-  const std::string Tail = " 0 0 1 0";  // timer, moves base, undo and redo lengths
+  const std::string Tail = " 0 0 2 0";  // timer, moves base, undo and redo lengths after a second turn
 
+  // No state at all: the journal is refused whole.
   const struct {
     const char* What;
     std::string Journal;
     std::string Snapshot;
     const char* Reason;
-  } Cases[] = {
-      {"a flipped byte in a record", Header + "T 1 0 101 0x1.921fb54442d1846ap+0 0x0p+0" + Tail + " #0123456789abcdef\n",
-       SnapshotBytes, "record 1 is damaged"},
+  } Refused[] = {
       {"a header that is not ours", Sealed("QVXJ 9 Recovery-1.cub 1 2"), SnapshotBytes, "not a journal"},
       {"a snapshot outside the folder", Sealed("QVXJ 1 ../Recovery-1.cub 1 2"), SnapshotBytes, "foreign snapshot"},
       {"a snapshot that changed", Whole, SnapshotBytes + "x", "has changed"},
       {"a snapshot that is gone", Whole, "", "is missing"},
-      {"an undo with nothing to undo", Header + Sealed("U 1" + Tail), SnapshotBytes, "record 1: an undo or redo"},
-      {"histories that do not match", Header + Sealed("C 0 0 5 0"), SnapshotBytes, "do not match"},
-      {"a turn about an axis the puzzle lacks", Header + Sealed("T 1 9 101 0x1p+0 0x0p+0" + Tail), SnapshotBytes,
-       "cannot be made"},
-      {"an unknown record", Header + Sealed("Z 1" + Tail), SnapshotBytes, "unknown record"},
-      {"a number out of range", Header + Sealed("U 99999999999999999999" + Tail), SnapshotBytes, "out of range"},
-      {"marks that do not match their count", Header + Sealed("K 2 1 0 0 0 0"), SnapshotBytes, "marks"},
+      {"a damaged header", "QVXJ 1 Recovery-1.cub\n" + First, SnapshotBytes, "header is damaged"},
   };
-  for (const auto& C : Cases) {
+  for (const auto& C : Refused) {
     WriteFile(JournalFile(), C.Journal);
     if (C.Snapshot.empty())
       std::filesystem::remove(Snapshot);
@@ -249,11 +249,137 @@ TEST_F(RecoveryJournalTest, DamagedJournalsAreRefusedWithTheirReason) {
     EXPECT_EQ(R.Puzzle, nullptr) << C.What;
     EXPECT_NE(R.Error.find(C.Reason), std::string::npos) << C.What << ": " << R.Error;
   }
+  WriteFile(Snapshot, SnapshotBytes);
 
-  const std::string Bad = Journal.SetAside();
-  EXPECT_EQ(Bad, JournalFile() + ".bad");
-  EXPECT_TRUE(std::filesystem::exists(Bad));
+  // The snapshot and the good turn stand; the replay stops at the first bad record after it.
+  const struct {
+    const char* What;
+    std::string Record;
+    const char* Reason;
+  } Stopped[] = {
+      {"a flipped byte in a record", "T 1 0 101 0x1.921fb54442d1846ap+0 0x0p+0" + Tail + " #0123456789abcdef\n",
+       "record 2 is damaged"},
+      {"a garbage line", "garbage line\n", "record 2 is damaged"},
+      {"an empty line", "\n", "record 2 is damaged"},
+      {"an undo with nothing to undo", Sealed("U 2 0 0 0 2"), "record 2: an undo or redo"},
+      {"histories that do not match", Sealed("C 0 0 5 0"), "do not match"},
+      {"a turn about an axis the puzzle lacks", Sealed("T 1 9 101 0x1p+0 0x0p+0" + Tail), "cannot be made"},
+      {"a turn of layers the axis lacks", Sealed("T 1 0 1010101 0x1.921fb54442d1846ap+0 0x0p+0" + Tail),
+       "layers do not exist"},
+      {"a turn of no layer", Sealed("T 1 0 00 0x1.921fb54442d1846ap+0 0x0p+0" + Tail), "layers do not exist"},
+      {"a turn stopping between stops", Sealed("T 1 0 10 0x1p+0 0x0p+0" + Tail), "cannot stop"},
+      {"a turn by an absurd angle", Sealed("T 1 0 10 0x1p+16383 0x0p+0" + Tail), "a turn cannot be made"},
+      {"a turn of no kind", Sealed("T 0 0 10 0x1.921fb54442d1846ap+0 0x0p+0" + Tail), "unknown kind"},
+      {"an unknown record", Sealed("Z 1 0 0 1 0"), "unknown record"},
+      {"a number out of range", Sealed("U 99999999999999999999 0 0 0 1"), "out of range"},
+      {"marks that do not match their count", Sealed("K 2 1 0 0 1 0"), "marks"},
+  };
+  for (const auto& C : Stopped) {
+    // One more good turn after the bad record: the replay never reads past the damage.
+    WriteFile(JournalFile(), Header + First + C.Record + Sealed("T 1 1 01 0x1.921fb54442d1846ap+0 0x0p+0" + Tail));
+    const auto R = Journal.Replay();
+    ASSERT_NE(R.Puzzle, nullptr) << C.What << ": " << R.Error;
+    EXPECT_FALSE(R.Whole) << C.What;
+    EXPECT_EQ(R.Records, 1) << C.What;
+    ExpectSameState(*P, *R.Puzzle, C.What);
+    EXPECT_NE(R.Error.find(C.Reason), std::string::npos) << C.What << ": " << R.Error;
+  }
+
+  // Set aside, the journal and its snapshot both stay for the user.
+  const std::vector<std::string> Kept = Journal.SetAside();
+  ASSERT_EQ(Kept.size(), 2u);
+  EXPECT_EQ(Kept[0], JournalFile() + ".bad");
+  EXPECT_EQ(Kept[1], Snapshot + ".bad");
+  EXPECT_EQ(ReadFile(Kept[1]), SnapshotBytes);
   EXPECT_FALSE(Journal.Exists());
+  EXPECT_FALSE(std::filesystem::exists(Snapshot));
+}
+
+TEST_F(RecoveryJournalTest, AJournalOfAnySizeIsReadAsFarAsItsRecordsAreGood) {
+  auto P = Load(kCube2);
+  TRecoveryJournal Journal(Dir.Path(), "Recovery");
+  Journal.Start(*P);
+  for (int i = 0; i < 6; ++i) {
+    P->RotateLayer(i % 3, i % 2, kPi / 2, false);
+    Journal.Sync(*P);
+  }
+  // Past any size once refused whole: a hole of zeros (sparse, so nothing is written) after
+  // six good records, then lots of newlines.
+  std::filesystem::resize_file(JournalFile(), std::filesystem::file_size(JournalFile()) + (size_t(300) << 20));
+  const auto R = Journal.Replay();
+  ASSERT_NE(R.Puzzle, nullptr) << R.Error;
+  EXPECT_EQ(R.Records, 6);
+  EXPECT_FALSE(R.Whole);
+  EXPECT_NE(R.Error.find("record 7 is far too long"), std::string::npos) << R.Error;
+  ExpectSameState(*P, *R.Puzzle, "before the hole");
+
+  std::filesystem::resize_file(JournalFile(), 0);
+  Journal.Start(*P);
+  {
+    std::ofstream Out(JournalFile(), std::ios::binary | std::ios::app);
+    Out << std::string(size_t(8) << 20, '\n');
+  }
+  const auto Padded = Journal.Replay();
+  ASSERT_NE(Padded.Puzzle, nullptr) << Padded.Error;
+  EXPECT_EQ(Padded.Records, 0);
+  EXPECT_NE(Padded.Error.find("record 1 is damaged"), std::string::npos) << Padded.Error;
+}
+
+TEST_F(RecoveryJournalTest, AJournalOrSnapshotThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  auto P = Load(kCube2);
+  const std::string Fifo = Dir.Path() + "fifo";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  // Run where a wait would be for ever: the pipe's other end is opened after 5 s to end it.
+  auto WithinSeconds = [&](const std::function<void()>& Work, const std::string& What) {
+    auto Done = std::async(std::launch::async, Work);
+    if (Done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+      ADD_FAILURE() << What << " waits on a pipe";
+      for (const auto& E : std::filesystem::directory_iterator(Dir.Path()))
+        if (E.is_fifo()) ::close(::open(E.path().c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    Done.wait();
+  };
+  TRecoveryJournal Journal(Dir.Path(), "Recovery");
+  Journal.Start(*P);
+  const std::string Snapshot = Dir.Path() + "Recovery-1.cub";
+  const std::string Whole = ReadFile(JournalFile());
+  struct TCase {
+    const char* What;
+    std::string Name;  // replaced by a pipe
+    const char* Reason;
+  };
+  for (const TCase& C : {TCase{"the journal", JournalFile(), "not a regular file"},
+                         TCase{"the snapshot", Snapshot, "is not a regular file"}}) {
+    WriteFile(JournalFile(), Whole);
+    std::filesystem::remove(C.Name);
+    ASSERT_EQ(::mkfifo(C.Name.c_str(), 0600), 0);
+    TRecoveryJournal::TReplayResult R;
+    WithinSeconds([&] { R = Journal.Replay(); }, std::string(C.What) + ": the replay");
+    EXPECT_EQ(R.Puzzle, nullptr) << C.What;
+    EXPECT_NE(R.Error.find(C.Reason), std::string::npos) << C.What << ": " << R.Error;
+    std::vector<std::string> Kept;
+    WithinSeconds([&] { Kept = Journal.SetAside(); }, std::string(C.What) + ": setting aside");
+    EXPECT_FALSE(Journal.Exists()) << C.What;
+    EXPECT_TRUE(std::filesystem::is_fifo(C.Name + ".bad")) << C.What;
+    std::filesystem::remove(C.Name + ".bad");
+    std::filesystem::remove(JournalFile() + ".bad");
+  }
+}
+
+TEST_F(RecoveryJournalTest, ARecoveryMarkedAsBegunAndNeverEndedIsNotBegunAgain) {
+  TRecoveryJournal Journal(Dir.Path(), "Recovery");
+  EXPECT_TRUE(Journal.BeginRecovery());
+  EXPECT_TRUE(std::filesystem::exists(Journal.RecoveringMarkName()));
+  // The process died here: the next start finds the mark.
+  TRecoveryJournal Next(Dir.Path(), "Recovery");
+  EXPECT_FALSE(Next.BeginRecovery());
+  Next.EndRecovery();
+  EXPECT_FALSE(std::filesystem::exists(Journal.RecoveringMarkName()));
+  EXPECT_TRUE(Next.BeginRecovery());
+  Next.EndRecovery();
+  // Each instance's journal has its own mark.
+  EXPECT_TRUE(Journal.BeginRecovery());
+  EXPECT_TRUE(TRecoveryJournal(Dir.Path(), "Recovery-2").BeginRecovery());
 }
 
 TEST_F(RecoveryJournalTest, AFolderThatCannotBeWrittenSwitchesTheJournalOffWithAWarning) {

@@ -128,7 +128,7 @@ $got"
 fi
 
 # --- The unpacked programs, run where they are ---
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache XDG_RUNTIME_DIR=$WORK/runtime
+export HOME=$WORK/home XDG_DATA_HOME=$WORK/data XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 (cd "$ROOT" && find . | sort) >tree-before.txt
 CLI=$ROOT/usr/bin/quorvex-cli
@@ -172,13 +172,12 @@ if handles_term; then
     fail "quorvex did not close on SIGTERM"
   fi
   wait "$pid" || fail "quorvex exited with $? (log: $(cat window.log))"
-  for f in Quorvex.ini Saved.cub; do
-    [ -f "$XDG_CONFIG_HOME/quorvex/$f" ] || fail "quorvex wrote no $f in \$XDG_CONFIG_HOME/quorvex"
-  done
+  [ -f "$XDG_CONFIG_HOME/quorvex/Quorvex.ini" ] || fail "quorvex wrote no Quorvex.ini in \$XDG_CONFIG_HOME/quorvex"
+  [ -f "$XDG_DATA_HOME/quorvex/Saved.cub" ] || fail "quorvex wrote no Saved.cub in \$XDG_DATA_HOME/quorvex"
   # The state it kept is the one it was given: the same turns made and the same positions.
   state() { "$CLI" play "$1" undo 0 2>&1 | head -1; }
   given=$(state "$WORK/state.cub")
-  kept=$(state "$XDG_CONFIG_HOME/quorvex/Saved.cub")
+  kept=$(state "$XDG_DATA_HOME/quorvex/Saved.cub")
   [[ $given == "load: unsolved, undo 2,"* ]] || fail "state.cub: $given"
   [ "$kept" = "$given" ] || fail "Saved.cub ($kept) is not the state given on the command line ($given)"
 else

@@ -1,5 +1,8 @@
 // A main window in a program folder of its own: the shipped library is linked in, while the
 // settings, "Saved.cub" and the cache are written to a temporary folder that goes with the test.
+// That folder is ".../quorvex" in a temporary root which the test makes every XDG base folder,
+// so the user's data, settings and cache folders of the program are all this one folder,
+// whichever layout the program chooses, and nothing reaches the real user's folders.
 // The window runs on Qt's offscreen platform; the fixture answers its file dialogs and keeps
 // the errors it would show in message boxes.
 #pragma once
@@ -11,10 +14,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "files/uLibrary.h"
 #include "files/uRecoveryJournal.h"
@@ -22,6 +27,39 @@
 #include "model/uSelection.h"
 #include "ui/uMainForm.h"
 #include "ui/uView3d.h"
+
+// A temporary root holding "quorvex/": path() is that folder.
+class TTestFolder {
+ public:
+  TTestFolder() : FPath(FRoot.path() + "/quorvex") { QDir().mkpath(FPath); }
+  bool isValid() const { return FRoot.isValid() && QFileInfo(FPath).isDir(); }
+  QString path() const { return FPath; }
+  QString root() const { return FRoot.path(); }
+
+ private:
+  QTemporaryDir FRoot;
+  QString FPath;
+};
+
+// Points the XDG base folders at Root for the life of the object.
+class TXdgFolders {
+ public:
+  explicit TXdgFolders(const QString& Root) {
+    for (const char* Name : kNames) {
+      FOld.push_back(qgetenv(Name));
+      qputenv(Name, Root.toUtf8());
+    }
+  }
+  ~TXdgFolders() {
+    for (size_t i = 0; i < FOld.size(); ++i) qputenv(kNames[i], FOld[i]);
+  }
+  TXdgFolders(const TXdgFolders&) = delete;
+  TXdgFolders& operator=(const TXdgFolders&) = delete;
+
+ private:
+  static constexpr const char* kNames[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+  std::vector<QByteArray> FOld;
+};
 
 class MainFormTest : public ::testing::Test {
  protected:
@@ -37,6 +75,7 @@ class MainFormTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
+    Xdg = std::make_unique<TXdgFolders>(Dir.root());
     const QString Data = QStringLiteral(QUORVEX_SOURCE_DIR "/data");
     for (const char* Entry : {"Puzzles", "new", "Menu.xml"})
       ASSERT_TRUE(QFile::link(Data + "/" + Entry, Path(Entry)));
@@ -49,6 +88,7 @@ class MainFormTest : public ::testing::Test {
     Form.reset();
     if (!QFile::exists(SharedCache())) QFile::copy(Path("Puzzles.cache"), SharedCache());
     TLibrary::SetProgramDir("");
+    Xdg.reset();
   }
 
   // Lives as long as the test program; removed with it.
@@ -165,7 +205,8 @@ class MainFormTest : public ::testing::Test {
     return true;
   }
 
-  QTemporaryDir Dir;
+  TTestFolder Dir;
+  std::unique_ptr<TXdgFolders> Xdg;
   std::unique_ptr<TMainForm> Form;
   QStringList Errors;
   QStringList Asked;

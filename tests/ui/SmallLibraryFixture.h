@@ -14,6 +14,7 @@ class SmallLibraryTest : public MainFormTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
+    Xdg = std::make_unique<TXdgFolders>(Dir.root());
     ASSERT_TRUE(QDir(Dir.path()).mkpath("Puzzles/Test"));
     TLibrary::SetProgramDir(Dir.path().toStdString() + "/");
   }
@@ -21,6 +22,7 @@ class SmallLibraryTest : public MainFormTest {
   void TearDown() override {
     Form.reset();
     TLibrary::SetProgramDir("");
+    Xdg.reset();
   }
 
   QString Document(const QString& Name) const { return Path("Puzzles/Test/" + Name); }

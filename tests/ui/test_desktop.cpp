@@ -1,5 +1,6 @@
 // At home on the desktop: every menu's name in the menu bar, the shortcuts people know, open
 // recent, the colour scheme, the Help menu and the tips of a first start.
+#include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QProcess>
@@ -220,4 +221,41 @@ TEST_F(MainFormTest, TheViewDrawsAtTheScreensPixelRatio) {
   const QString Out = QString::fromLocal8Bit(Child.readAll());
   EXPECT_EQ(Child.exitCode(), 0) << Out.toStdString();
   EXPECT_TRUE(Out.contains("[  PASSED  ] 1 test")) << Out.toStdString();
+}
+
+TEST_F(MainFormTest, OpenAndSaveStartInTheLastFolderUsedOrTheDocumentsNeverInTheProgramsOwn) {
+  const QByteArray OldHome = qgetenv("HOME");
+  const QString Home = Dir.root() + "/home";
+  ASSERT_TRUE(QDir().mkpath(Home + "/Documents"));
+  ASSERT_TRUE(QDir().mkpath(Dir.root() + "/elsewhere"));
+  qputenv("HOME", Home.toUtf8());
+  TMainForm& F = Start();
+  auto UseLast = [&](const QString& Folder) {
+    QSettings(F.SettingsFileName(), QSettings::IniFormat).setValue("Files/LastFolder", Folder);
+  };
+  const struct {
+    const char* What;
+    QString Last;  // the folder last used ("" for none)
+    QString Start;
+  } Cases[] = {
+      {"nothing used yet", "", Home + "/Documents/"},
+      {"a folder used before", Dir.root() + "/elsewhere", Dir.root() + "/elsewhere/"},
+      {"the data folder", Dir.path(), Home + "/Documents/"},
+      {"the shipped library", Dir.path() + "/Puzzles/Cubes", Home + "/Documents/"},
+      {"a folder since removed", Dir.root() + "/gone", Home + "/Documents/"},
+  };
+  for (const auto& C : Cases) {
+    UseLast(C.Last);
+    EXPECT_EQ(F.DialogFolder(), C.Start) << C.What;
+  }
+  // Save proposes its name there too.
+  UseLast("");
+  NextFileName.clear();
+  F.CmdSaveAs();
+  ASSERT_EQ(Asked.size(), 1);
+  EXPECT_TRUE(Asked[0].startsWith("save:" + Home + "/Documents/")) << Asked[0].toStdString();
+  // Without a documents folder, home.
+  QDir(Home + "/Documents").removeRecursively();
+  EXPECT_EQ(F.DialogFolder(), Home + "/");
+  qputenv("HOME", OldHome);
 }

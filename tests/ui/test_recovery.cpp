@@ -1,8 +1,14 @@
 // Nothing lost: a run that dies is recovered at the next start, a termination request closes
 // as the window does, two copies of the program keep apart, failed loads keep the puzzle shown
 // and damaged files the program owns are set aside.
-#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -76,6 +82,7 @@ TEST_F(RecoveryTest, ChildBody) {
   const QString ChildDir = qEnvironmentVariable("QUORVEX_CHILD_DIR");
   if (ChildDir.isEmpty()) GTEST_SKIP() << "run by the tests below as a child process";
   TLibrary::SetProgramDir(ChildDir.toStdString() + "/");
+  const TXdgFolders ParentFolders(QFileInfo(ChildDir).path());
   TMainForm& F = Start();
   if (const int Option = qEnvironmentVariableIntValue("QUORVEX_CHILD_OPTION")) F.SetDisplayOption(Option, true);
   DragTurns(qEnvironmentVariableIntValue("QUORVEX_CHILD_TURNS"));
@@ -324,4 +331,265 @@ TEST_F(RecoveryTest, ABackslashIsAnOrdinaryCharacterOfAFileName) {
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join("\n").toStdString();
   EXPECT_EQ(F.CurrentPuzzle->Header.FileName, Name.toStdString());
   EXPECT_EQ(F.CurrentPuzzle->FParts.size(), 8u);
+}
+
+namespace {
+
+// A copy of a shipped cube in a folder of its own beside "Common", so that its LoadFrom finds
+// the shared parts, with Extra put before the document's end.
+QString WriteOwnCube(const QString& Folder, const QByteArray& Extra) {
+  QFile Original(QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/Cubes/cube2.xml"));
+  EXPECT_TRUE(Original.open(QIODevice::ReadOnly));
+  QByteArray Text = Original.readAll();
+  Text.replace("</xml>", Extra + "</xml>");
+  QDir(Folder).mkpath("Mine");
+  QFile::link(QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/Common"), Folder + "/Common");
+  WriteBytes(Folder + "/Mine/mine.xml", Text);
+  return Folder + "/Mine/mine.xml";
+}
+
+}  // namespace
+
+TEST_F(RecoveryTest, ARecoveryThatFailsOrDiedBeforeNeverTakesTheStartDown) {
+  // A run on the author's document dies; the document then gets a notation that cannot load.
+  const QString Document = WriteOwnCube(Dir.path(), "");
+  Start({Document});
+  DragTurns(2);
+  Form.reset();  // no close: as a crash
+  WriteOwnCube(Dir.path(), "<Notation><Move Name=\"Q\" Axis=\"7\" End=\"+\"/></Notation>\n");
+  {
+    TMainForm* F = nullptr;
+    EXPECT_NO_THROW(F = &Start());
+    ASSERT_NE(F, nullptr);
+    WaitFor([] { return false; }, 100);  // the first events, where the mark goes
+    EXPECT_NE(F->CurrentPuzzle, nullptr);
+    EXPECT_EQ(F->CurrentPuzzle->Header.Name, kDefaultName);
+    EXPECT_TRUE(F->NoteText().contains("Recovery.journal.bad")) << F->NoteText().toStdString();
+    EXPECT_TRUE(QFile::exists(Path("Recovery.journal.bad")));
+    EXPECT_FALSE(QFile::exists(F->Journal()->RecoveringMarkName().c_str()));
+    Abandon();
+  }
+  QFile::remove(Path("Recovery.journal.bad"));
+
+  // A start that died in the middle of a recovery left its mark: the next one does not try again,
+  // keeps the journal and its snapshot aside and shows the default puzzle, not the saved state.
+  Start();
+  DragTurns(1);
+  Finish();  // Saved.cub with one turn
+  Start();
+  DragTurns(3);
+  const std::string Mark = Form->Journal()->RecoveringMarkName();
+  Form.reset();
+  WriteBytes(QString::fromStdString(Mark), "");
+  TMainForm& G = Start();
+  EXPECT_EQ(G.CurrentPuzzle->Header.Name, kDefaultName);
+  EXPECT_EQ(G.CurrentPuzzle->UndoCount(), 0);
+  EXPECT_TRUE(G.NoteText().contains("ended while recovering")) << G.NoteText().toStdString();
+  EXPECT_TRUE(QFile::exists(Path("Recovery.journal.bad")));
+  EXPECT_FALSE(QDir(Dir.path()).entryList({"Recovery-*.cub.bad"}).isEmpty()) << "the snapshot is kept too";
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Mark)));
+  // The start after that one is an ordinary one again.
+  Finish();
+  TMainForm& H = Start();
+  EXPECT_FALSE(H.NoteText().contains("recover", Qt::CaseInsensitive)) << H.NoteText().toStdString();
+}
+
+TEST_F(RecoveryTest, AJournalDamagedPartWayGivesTheMovesBeforeTheDamageAndIsKeptAside) {
+  Start();
+  DragTurns(6);
+  Form.reset();
+  const QByteArray Journal = [&] {
+    QFile F(Path("Recovery.journal"));
+    EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+    return F.readAll();
+  }();
+  const QStringList Snapshots = QDir(Dir.path()).entryList({"Recovery-*.cub"});
+  ASSERT_EQ(Snapshots.size(), 1);
+  const QString Snapshot = Path(Snapshots[0]);
+  const QByteArray SnapshotBytes = [&] {
+    QFile F(Snapshot);
+    EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+    return F.readAll();
+  }();
+  QList<QByteArray> Lines = Journal.split('\n');
+  ASSERT_GE(Lines.size(), 8);  // the header, six turns, and the empty rest after the last newline
+  QByteArray Flipped = Journal;
+  Flipped[Lines[0].size() + 1 + Lines[1].size() + 1 + Lines[2].size() + 1 + 2] ^= 1;  // in the third turn
+  const struct {
+    const char* What;
+    QByteArray Bytes;
+    int Moves;
+  } Cases[] = {
+      {"a garbage line at the end", Journal + "garbage line\n", 6},
+      {"a flipped byte in the third record", Flipped, 2},
+  };
+  for (const auto& C : Cases) {
+    WriteBytes(Path("Recovery.journal"), C.Bytes);
+    WriteBytes(Snapshot, SnapshotBytes);
+    TMainForm& F = Start();
+    EXPECT_EQ(F.CurrentPuzzle->UndoCount(), C.Moves) << C.What;
+    EXPECT_EQ(F.MovesText(), QString("Moves: %1").arg(C.Moves)) << C.What;
+    EXPECT_TRUE(F.NoteText().contains(QString("%1 changes replayed").arg(C.Moves))) << F.NoteText().toStdString();
+    EXPECT_TRUE(F.NoteText().contains("damaged")) << F.NoteText().toStdString();
+    // Both kept for the user, as they were.
+    QFile Bad(Path("Recovery.journal.bad"));
+    ASSERT_TRUE(Bad.open(QIODevice::ReadOnly)) << C.What;
+    EXPECT_EQ(Bad.readAll(), C.Bytes) << C.What;
+    QFile BadSnapshot(Snapshot + ".bad");
+    ASSERT_TRUE(BadSnapshot.open(QIODevice::ReadOnly)) << C.What;
+    EXPECT_EQ(BadSnapshot.readAll(), SnapshotBytes) << C.What;
+    // The recovered state is the one kept from now on.
+    EXPECT_TRUE(F.Journal()->Running());
+    Finish();
+    EXPECT_EQ(SavedUndoCount(Path("Saved.cub")), C.Moves) << C.What;
+    QFile::remove(Path("Recovery.journal.bad"));
+    QFile::remove(Snapshot + ".bad");
+  }
+}
+
+namespace {
+
+// What stands in the place of a file in the table below.
+bool MakeSpecialFile(const QString& Name, const QString& Kind) {
+  QFile::remove(Name);
+  const std::string File = Name.toStdString();
+  if (Kind == "pipe") return ::mkfifo(File.c_str(), 0600) == 0;
+  if (Kind == "folder") return QDir().mkdir(Name);
+  if (Kind == "device") return ::symlink("/dev/zero", File.c_str()) == 0;
+  // 100 MB that take no room: a hole.
+  const int Fd = ::open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const bool Made = Fd >= 0 && ::ftruncate(Fd, off_t(100) << 20) == 0;
+  if (Fd >= 0) ::close(Fd);
+  return Made;
+}
+
+bool Stands(const QString& Name) {
+  struct stat Info;
+  return ::lstat(Name.toStdString().c_str(), &Info) == 0;
+}
+
+struct TSpecialCase {
+  QString Target;
+  QString Kind;
+};
+
+// Every file the program owns, the journal's snapshot, the shipped menu skeleton and a file named
+// on the command line, each replaced by every kind of thing that is not the program's file.
+std::vector<TSpecialCase> SpecialCases() {
+  std::vector<TSpecialCase> Cases;
+  for (const char* Target : {"Recovery.journal", "Recovery-1.cub", "Quorvex.ini", "Saved.cub", "Instance1.lock",
+                             "Menu.xml", "Puzzles.cache", "solves.db", "given.cub"})
+    for (const char* Kind : {"pipe", "folder", "device", "100 MB"}) Cases.push_back({Target, Kind});
+  return Cases;
+}
+
+// Five seconds for each start, a minute for the first (which builds the library's cache).
+constexpr int kStartMs = 5000;
+
+}  // namespace
+
+// The child's side of the table: every case in turn, each in a program folder of its own with a
+// small library, started as the program starts. Skipped unless the test below started it.
+TEST_F(RecoveryTest, SpecialFilesChildBody) {
+  if (qEnvironmentVariable("QUORVEX_SPECIAL_CHILD") != "1") GTEST_SKIP() << "run by the test below as a child process";
+  const QString Data = QStringLiteral(QUORVEX_SOURCE_DIR "/data");
+  auto MakeProgramFolder = [&](const QString& Root) {
+    const QString Program = Root + "/quorvex";
+    EXPECT_TRUE(QDir().mkpath(Program + "/Puzzles/Cubes"));
+    EXPECT_TRUE(QFile::link(Data + "/Puzzles/Cubes/cube3.xml", Program + "/Puzzles/Cubes/cube3.xml"));
+    EXPECT_TRUE(QFile::link(Data + "/Puzzles/Common", Program + "/Puzzles/Common"));
+    EXPECT_TRUE(QFile::copy(Data + "/Menu.xml", Program + "/Menu.xml"));
+    TLibrary::SetProgramDir(Program.toStdString() + "/");
+    return Program;
+  };
+  const std::vector<TSpecialCase> Cases = SpecialCases();
+  for (size_t i = 0; i < Cases.size(); ++i) {
+    const TSpecialCase& C = Cases[i];
+    const std::string What = (C.Target + " as " + C.Kind).toStdString();
+    const QString Root = Dir.root() + QString("/case%1").arg(i);
+    const TXdgFolders Folders(Root);
+    const QString Program = MakeProgramFolder(Root);
+    const QString Target = Program + "/" + C.Target;
+    if (C.Target == "Recovery-1.cub") {
+      // A journal of the run before, naming its snapshot.
+      auto P = TLibrary::LoadPuzzleOfItsClass((Data + "/Puzzles/Cubes/cube3.xml").toStdString());
+      ASSERT_NE(P, nullptr);
+      TRecoveryJournal(Program.toStdString() + "/", "Recovery").Start(*P);
+      ASSERT_TRUE(QFile::exists(Target));
+    }
+    ASSERT_TRUE(MakeSpecialFile(Target, C.Kind)) << What;
+    Errors.clear();
+    std::printf("BEGIN %zu %s\n", i, What.c_str());
+    std::fflush(stdout);
+    QElapsedTimer Clock;
+    Clock.start();
+    TMainForm& F = Start(C.Target == "given.cub" ? QStringList{Target} : QStringList{});
+    const qint64 Ms = Clock.elapsed();
+    WaitFor([&] { return C.Target != "given.cub" || !Errors.isEmpty(); }, 1000);
+    EXPECT_LT(Ms, kStartMs) << What;
+    ASSERT_NE(F.CurrentPuzzle, nullptr) << What;
+    EXPECT_EQ(F.CurrentPuzzle->Header.Name, kDefaultName) << What;
+    // Said, and set aside where the program owns the file. A regular solves.db is the store's to
+    // judge when it opens it; the menu skeleton is shipped, and a named file the user's.
+    const QString Said = F.LogLines().join('\n') + '\n' + Errors.join('\n');
+    const bool Owned = C.Target != "Menu.xml" && C.Target != "given.cub";
+    if (C.Target == "solves.db" && C.Kind == "100 MB") {
+      EXPECT_TRUE(Stands(Target)) << What;
+    } else {
+      EXPECT_TRUE(Said.contains(C.Target)) << What << ":\n" << Said.toStdString();
+      EXPECT_EQ(Stands(Target + ".bad"), Owned) << What;
+      if (Owned) EXPECT_TRUE(Said.contains("set aside")) << What << ":\n" << Said.toStdString();
+    }
+    std::printf("DONE %zu %lld\n", i, static_cast<long long>(Ms));
+    std::fflush(stdout);
+    Abandon();
+    TLibrary::SetProgramDir("");
+  }
+}
+
+TEST_F(RecoveryTest, NothingInThePlaceOfAFileHoldsUpTheStartAndWhatIsSetAsideIsSaid) {
+  QProcess Child;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert("QUORVEX_SPECIAL_CHILD", "1");
+  Child.setProcessEnvironment(Env);
+  Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  Child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RecoveryTest.SpecialFilesChildBody"});
+  ASSERT_TRUE(Child.waitForStarted(10000));
+  const std::vector<TSpecialCase> Cases = SpecialCases();
+  QByteArray Out;
+  std::string Running;  // the case begun and not yet done
+  size_t Done = 0;
+  QElapsedTimer Clock;
+  Clock.start();
+  qint64 Deadline = 60000;
+  auto ReadLines = [&] {
+    Out += Child.readAllStandardOutput();
+    while (Out.contains('\n')) {
+      const QByteArray Line = Out.left(Out.indexOf('\n'));
+      Out.remove(0, Line.size() + 1);
+      if (Line.startsWith("BEGIN ")) {
+        Running = Line.mid(6).toStdString();
+        Deadline = Clock.elapsed() + kStartMs + 2000;  // the start and the checks after it
+      } else if (Line.startsWith("DONE ")) {
+        Running.clear();
+        ++Done;
+        Deadline = Clock.elapsed() + kStartMs;
+      } else {
+        std::printf("  child: %s\n", Line.constData());
+      }
+    }
+  };
+  while (Child.state() == QProcess::Running && Clock.elapsed() < Deadline) {
+    Child.waitForReadyRead(100);
+    ReadLines();
+  }
+  ReadLines();
+  if (Child.state() == QProcess::Running) {
+    Child.kill();
+    Child.waitForFinished(5000);
+    FAIL() << "the start with " << (Running.empty() ? "nothing yet" : Running) << " did not end within 5 s";
+  }
+  EXPECT_EQ(Done, Cases.size());
+  EXPECT_EQ(Child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(Child.exitCode(), 0) << "a case failed in the child (its output is above)";
 }

@@ -1,4 +1,5 @@
 // Start-up order, settings and the saved state across two starts, a failed load, status texts.
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -155,4 +156,34 @@ TEST_F(MainFormTest, StatusTextsAndTheLog) {
   F.ResetMoves();
   EXPECT_EQ(F.MovesText(), "Moves: 0");
   EXPECT_TRUE(F.VersionName().contains(" build ")) << F.VersionName().toStdString();
+}
+
+TEST_F(MainFormTest, TheUserDataAnEarlierVersionKeptWithTheSettingsMovesToTheDataFolderOnce) {
+  TMainForm& First = Start();
+  ASSERT_TRUE(First.CurrentPuzzle->RotateLayer(0, 0, kPi / 2, false));
+  Finish();
+  // The earlier layout: the state beside the settings, in a settings folder of its own; the data
+  // folder is another one.
+  const QString OldConfig = Dir.root() + "/config/quorvex", NewData = Dir.root() + "/data/quorvex";
+  ASSERT_TRUE(QDir().mkpath(OldConfig));
+  ASSERT_TRUE(QFile::rename(Path("Saved.cub"), OldConfig + "/Saved.cub"));
+  ASSERT_TRUE(QFile::rename(Path("Quorvex.ini"), OldConfig + "/Quorvex.ini"));
+  qputenv("XDG_CONFIG_HOME", (Dir.root() + "/config").toUtf8());
+  qputenv("XDG_DATA_HOME", (Dir.root() + "/data").toUtf8());
+
+  TMainForm& F = Start();
+  EXPECT_EQ(F.SettingsFileName(), OldConfig + "/Quorvex.ini");
+  EXPECT_EQ(F.WritableFolder(), NewData + "/");
+  EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 1) << "the moved state is the one shown";
+  EXPECT_TRUE(QFile::exists(NewData + "/Saved.cub"));
+  EXPECT_FALSE(QFile::exists(OldConfig + "/Saved.cub"));
+  EXPECT_TRUE(QFile::exists(OldConfig + "/Quorvex.ini")) << "settings stay settings";
+  EXPECT_TRUE(F.NoteText().contains("moved")) << F.NoteText().toStdString();
+  EXPECT_TRUE(F.NoteText().contains(NewData)) << F.NoteText().toStdString();
+  Finish();
+  EXPECT_FALSE(QFile::exists(Path("Saved.cub"))) << "nothing of the user's beside the program";
+  // Said once: nothing is left to move.
+  TMainForm& G = Start();
+  EXPECT_FALSE(G.NoteText().contains("moved")) << G.NoteText().toStdString();
+  EXPECT_EQ(G.CurrentPuzzle->UndoCount(), 1);
 }
