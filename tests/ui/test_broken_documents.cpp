@@ -1,7 +1,8 @@
 // The real program started on broken documents: whatever is wrong with a document (its move
 // names, its script, its XML, a file it includes, an axis that is no number), the program reports
 // it and keeps running, and a start without a file after such a start (killed, so its recovery
-// journal is left) runs too.
+// journal is left) runs too. And the net under the event loop: an exception that reaches it is
+// reported and the program goes on.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,10 +14,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <unistd.h>
 #include <vector>
+
+#include "ui/uSafeApplication.h"
 
 namespace {
 
@@ -135,4 +140,56 @@ TEST(BrokenDocumentsTest, TheProgramStaysAliveOnEachAndStartsAgainWithoutAFile) 
     EXPECT_TRUE(Run.Child->waitForFinished(20000)) << Run.Name.toStdString();
     EXPECT_EQ(Run.Child->exitStatus(), QProcess::NormalExit) << Run.Name.toStdString();
   }
+}
+
+namespace {
+
+// An object whose events fail as a command with a fault in it would.
+class TFailing : public QObject {
+ public:
+  bool event(QEvent* Event) override {
+    if (Event->type() == QEvent::User) throw std::runtime_error("a fault in a command");
+    return QObject::event(Event);
+  }
+};
+
+}  // namespace
+
+// Run by the test below in a process of its own: the program's application object must be the
+// first one made.
+TEST(SafeApplicationTest, ChildBody) {
+  if (qEnvironmentVariable("QUORVEX_SAFE_APP_CHILD") != "1") GTEST_SKIP() << "run by the test below as a child process";
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  static int Argc = 1;
+  static char Name[] = "test_ui";
+  static char* Argv[] = {Name, nullptr};
+  TSafeApplication App(Argc, Argv);
+  QStringList Reported;
+  App.Report = [&](const QString& Message) { Reported << Message; };
+  TFailing Failing;
+  for (int i = 0; i < 2; ++i) QCoreApplication::postEvent(&Failing, new QEvent(QEvent::User));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(App.CaughtCount(), 2);
+  ASSERT_EQ(Reported.size(), 2);
+  EXPECT_TRUE(Reported[0].contains("a fault in a command")) << Reported[0].toStdString();
+  // The loop goes on: a later event is delivered as ever.
+  bool Delivered = false;
+  QTimer::singleShot(0, [&] { Delivered = true; });
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Delivered);
+}
+
+TEST(SafeApplicationTest, AnExceptionThroughTheEventLoopIsReportedAndTheProgramGoesOn) {
+  QProcess Child;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert("QUORVEX_SAFE_APP_CHILD", "1");
+  Env.insert("QT_QPA_PLATFORM", "offscreen");
+  Child.setProcessEnvironment(Env);
+  Child.setProcessChannelMode(QProcess::MergedChannels);
+  Child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(), {"--gtest_filter=SafeApplicationTest.ChildBody"});
+  ASSERT_TRUE(Child.waitForFinished(60000));
+  const QString Out = QString::fromLocal8Bit(Child.readAll());
+  EXPECT_EQ(Child.exitStatus(), QProcess::NormalExit) << Out.toStdString();
+  EXPECT_EQ(Child.exitCode(), 0) << Out.toStdString();
+  EXPECT_TRUE(Out.contains("[  PASSED  ] 1 test")) << Out.toStdString();
 }
