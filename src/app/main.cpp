@@ -9,6 +9,7 @@
 #include "app/uBench.h"
 #include "puzzles/uPuzzleClasses.h"
 #include "ui/uMainForm.h"
+#include "ui/uSafeApplication.h"
 #include "ui/uSignalBridge.h"
 #include "ui/uSplash.h"
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   const TSwitches Switches = ReadSwitches(argc, argv);
   // Fractional scale factors as the screen asks, rather than rounded ones that blur or clip.
   QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  QApplication App(argc, argv);
+  TSafeApplication App(argc, argv);
   App.setApplicationName("Quorvex");
   // Lets the desktop match the window to its menu entry and icon.
   App.setDesktopFileName("org.quorvex.Quorvex");
@@ -57,7 +58,16 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
     }
     // The parameters go to the window as they are: a first "-HideLogo" is tried as a file too.
-    TMainForm Form(App.arguments().mid(1), Splash.get());
+    // The window reports what fails while it starts; what it misses ends the program with the
+    // reason, not an abort.
+    std::unique_ptr<TMainForm> Made;
+    try {
+      Made = std::make_unique<TMainForm>(App.arguments().mid(1), Splash.get());
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "Quorvex: the window could not start: %s\n", E.what());
+      return 1;
+    }
+    TMainForm& Form = *Made;
     Splash.reset();
     // A termination request closes the program as the window's close does, saving what it keeps.
     TSignalBridge Signals([&Form](int) {

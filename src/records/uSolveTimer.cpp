@@ -61,7 +61,9 @@ void TSolveTimer::Finish(int64_t StopAt, TPenalty Penalty) {
   FState = TTimerState::Solved;
   TSolve Solve;
   Solve.Scramble = FScramble;
-  Solve.TimeMs = FStopAt - FStartAt;
+  // The clock counts whole milliseconds: a solve made within one (moves made at once) took one,
+  // never none, which no statistic could tell from a missing time.
+  Solve.TimeMs = std::max<int64_t>(1, FStopAt - FStartAt);
   Solve.Penalty = Penalty;
   Solve.Assisted = FAssisted;
   for (TTimedMove M : FMoves) {

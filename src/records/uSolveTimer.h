@@ -11,7 +11,7 @@
 // player made, a loaded state) never starts a solve. Undo counts as a move. Whole-puzzle
 // rotations are recorded (a replay needs them) but neither start the clock nor count.
 // Inspection follows the speedsolving rule: up to 15 s free, a start after 15 s costs +2, after
-// 17 s the solve is a DNF; it is still timed and recorded.
+// 17 s the solve is a DNF; it is still timed and recorded. A recorded time is at least 1 ms.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The library window's grid of pictures: the toggle, the pictures found in the cache or drawn in
 // the background, the placeholders, and the grid kept in step with the table's selection.
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
@@ -92,6 +93,12 @@ void TLibraryForm::PreparePictures() {
 
 void TLibraryForm::RequestPictures() {
   if (!GlobalLibrary) return;
+  if (FThumbnailCache->TakeUnwritableNotice()) {
+    const QString Text = "The pictures cannot be kept: " + QDir::toNativeSeparators(FThumbnailCache->Dir()) +
+                         " cannot be written. They are drawn each time the library window shows them.";
+    FMain.LogWarning(Text);
+    FMain.ShowNote(Text);
+  }
   // The entries listed now first, so the pictures in sight come first.
   std::vector<const TLibraryItem*> Items;
   for (int i = 0; i < GlobalLibrary->FilteredCount(); ++i) Items.push_back(GlobalLibrary->GetFiltered(i));

@@ -42,6 +42,7 @@
 #include "model/uPuzzleUtils.h"
 #include "model/uSolvedChecker.h"
 #include "notation/uNotation.h"
+#include "notation/uPuzzleNotation.h"
 #include "records/uSolveStore.h"
 #include "records/uSolveTimer.h"
 #include "puzzles/uPuzzleClasses.h"
@@ -417,6 +418,7 @@ void TMainForm::AttachPuzzle() {
   FNotation.reset();
   FGenericKeys.Reset();
   SolveCancel();
+  PlayTimerSeen();
   FSolvedChecker = std::make_unique<TSolvedChecker>(&P);
   FPuzzleScreen = std::make_unique<TPuzzleScreen>(&P);
 }
@@ -444,12 +446,19 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
   TFileReadLog ReadLog;
   FLoadWarnings.clear();
   FCollectWarnings = true;
+  const bool Definition = LowerSuffix(QString::fromStdString(FileName)) == "xml";
+  // A definition's move names are part of it: read as it loads (before the start view turns its
+  // axes), so that names it cannot give refuse the document here, with the line, and do not
+  // fail later on whatever first asks for them.
+  std::optional<TNotation> FreshNames;
   if (FileName.empty()) {
     Problem = "\"" + Name + "\" is not in the library";
   } else {
     try {
       if (!TLibrary::PuzzleLoadFromFile(*Loaded, FileName))
         Problem = FileName + ": " + ToStd(LoadFailureReason(QString::fromStdString(FileName)));
+      else if (Definition)
+        FreshNames = StartNotationOf(*Loaded);
     } catch (const std::exception& E) {
       Problem = E.what();
     }
@@ -469,11 +478,10 @@ bool TMainForm::LoadPuzzle(const TPuzzleClass& PuzzleClass, const std::string& N
   malloc_trim(0);
   FStandIn = false;
   AttachPuzzle();
-  const bool Definition = LowerSuffix(QString::fromStdString(FileName)) == "xml";
   std::vector<const TAxis*> FreshAxes;
   if (Definition) {
     for (const auto& Axis : CurrentPuzzle->FAxes) FreshAxes.push_back(Axis.get());
-    NameFreshAxes();
+    if (FreshNames) FNotation = std::make_unique<TNotation>(std::move(*FreshNames));
   }
   FViewSinceLoad = TMatrix::SingleMatrix();
   if (FReloadView)

@@ -219,13 +219,17 @@ class TMainForm : public QMainWindow {
 
   // The shown puzzle's notation: a definition's is built as it loads, a saved state's when first asked for.
   const TNotation& Notation();
-  // Names the axes of a definition just loaded, before the start view turns them.
-  void NameFreshAxes();
   // Parses Text in the puzzle's notation and makes its moves, animated or at once; a sequence
-  // that cannot be read is reported and nothing turns. True when every move was made.
-  bool MakeMoves(const QString& Text, bool Animated);
-  // The same for moves already read; made until the puzzle refuses one.
-  bool MakeMoveList(const std::vector<TMove>& Moves, bool Animated);
+  // that cannot be read is reported and nothing turns. True when every move was made. Assisted:
+  // the moves are not the player's own turns (typed into the moves panel), so a timed solve
+  // they are made in is recorded as assisted.
+  bool MakeMoves(const QString& Text, bool Animated, bool Assisted = false);
+  // The same for moves already read; made until the puzzle refuses one. Each move is counted,
+  // timed and kept in the journal as it is made. A long batch made at once shows its progress
+  // with a Cancel; the moves made before a cancel stay made (Undo takes them back).
+  bool MakeMoveList(const std::vector<TMove>& Moves, bool Animated, bool Assisted = false);
+  // How long a batch made at once runs before its progress is shown.
+  int BatchProgressDelayMs = 400;
   // Help from the puzzle's permutation model. Hint names the next move of a way back to solved
   // and lights its layer for a moment; Solve makes the whole way animated (true when it was
   // made). Both mark a timed solve as assisted. A puzzle without a model gets the reason.
@@ -255,6 +259,9 @@ class TMainForm : public QMainWindow {
   // "Solve: ready", "Solve: 12.34", "Inspect: 9"...
   QString SolveText() const;
   TSolveTimer* SolveTimer() const { return FSolveTimer.get(); }
+  // The solve timer reads this clock (milliseconds of a steady clock) from now on; tests move
+  // time by hand. Any solve going on is dropped.
+  void UseSolveClock(std::function<int64_t()> Clock);
   // Before something that ends a running solve (a scramble, a reset, another puzzle, closing):
   // asks, keeping the solve by default; when the player goes on, the solve is recorded as a
   // DNF. True when the caller may go on.
@@ -427,6 +434,7 @@ class TMainForm : public QMainWindow {
   void CaptureSettingsBaseline();
   void WriteAllSettings(QSettings& Ini);
   void CreateGraphicsEngine();
+  bool ViewKeyPressOf(QKeyEvent* Event);
   void ClearPuzzle();
   // Engine, events, solved checker and TPuzzleScreen for a new CurrentPuzzle.
   void AttachPuzzle();
@@ -582,9 +590,21 @@ class TMainForm : public QMainWindow {
   void SolveScrambled(int HistoryBefore);
   // A load, reset or edit: no solve goes on.
   void SolveCancel();
-  // After every completed move: the new turns and undos, then the solved rule.
+  // Whether a scramble is waiting to be solved or being solved (inspection included).
+  bool SolveGoingOn() const;
+  // The new turns and undos to the timer, each at the time it is noted; an undo into the
+  // scramble ends the solve.
+  void SolveNoteMoves();
+  // After every completed move: SolveNoteMoves, then the solved rule.
   void SolveFollowMoves();
-  void RecordFinishedSolve();
+  enum class TSolveEnd { Solved, GivenUp, ScrambleUndone };
+  void RecordFinishedSolve(TSolveEnd End);
+  // The undo-history length at the end of the scramble being solved: undos below it undo the scramble.
+  int FSolveFloor = 0;
+  // The history the play timer has seen: it starts on a move, not on a position shown.
+  int FPlaySeenUndo = 0;
+  size_t FPlaySeenRedo = 0;
+  void PlayTimerSeen();
   TProblemsPanel* FProblemsDock = nullptr;
   TDocumentWatcher* FWatcher = nullptr;
   QAction* FActWatch = nullptr;

@@ -54,7 +54,7 @@ void TMainForm::BuildAuthoring(QMenu* Options) {
     OpenInEditor(Problem.File.isEmpty() ? FWatchedDocument : Problem.File, Problem.Line);
   };
   FWatcher = new TDocumentWatcher(this);
-  connect(FWatcher, &TDocumentWatcher::Changed, this, [this] { ReloadWatchedDocument(); });
+  connect(FWatcher, &TDocumentWatcher::Changed, this, [this] { Guarded([this] { ReloadWatchedDocument(); }); });
 
   Options->addSeparator();
   FActWatch = Options->addAction("Reload the document when it changes");
@@ -127,7 +127,7 @@ void TMainForm::LoadAttempted(const std::string& FileName, const std::string& Pr
 void TMainForm::ReloadWatchedDocument() {
   if (FWatchedDocument.isEmpty() || !Watching()) return;
   if (Busy() || FInteractiveDisabled || (CurrentPuzzle && CurrentPuzzle->TurningState != tsFree)) {
-    QTimer::singleShot(kBusyRetryMs, this, [this] { ReloadWatchedDocument(); });
+    QTimer::singleShot(kBusyRetryMs, this, [this] { Guarded([this] { ReloadWatchedDocument(); }); });
     return;
   }
   const bool Same = CurrentPuzzle && Absolute(CurrentPuzzle->Header.FileName) == FWatchedDocument;
@@ -162,6 +162,8 @@ void TMainForm::ReloadWatchedDocument() {
       size_t Made = 0;
       while (Made < Turns.size() && MakeTurn(*CurrentPuzzle, Turns[Made])) ++Made;
       CurrentPuzzle->MovesValue = std::min(Moves, CurrentPuzzle->UndoCount());
+      // The position made again is no move of the player's.
+      PlayTimerSeen();
       GraphicsEngine->ReCalc();
       Note += Made == Turns.size() ? QString("; the position was kept")
                                    : QString("; %1 of %2 turns were made again").arg(Made).arg(Turns.size());

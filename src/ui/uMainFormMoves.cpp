@@ -4,15 +4,18 @@
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <climits>
 
 #include "files/uLibrary.h"
 #include "geometry/uErrors.h"
@@ -21,6 +24,7 @@
 #include "notation/uNotationPrinter.h"
 #include "notation/uNotationTurns.h"
 #include "notation/uPuzzleNotation.h"
+#include "records/uSolveTimer.h"
 #include "ui/uMainForm.h"
 #include "ui/uMainFormGuards.h"
 #include "ui/uMovesPanel.h"
@@ -28,6 +32,8 @@
 namespace {
 // A snap that lands within this of the asked angle is the asked turn.
 constexpr TReal kAngleSlack = 1e-6L;
+// How often a long batch made at once shows its progress and takes the window's events.
+constexpr qint64 kBatchStepMs = 60;
 }  // namespace
 
 const TNotation& TMainForm::Notation() {
@@ -38,20 +44,19 @@ const TNotation& TMainForm::Notation() {
       if (!P) throw EQuorvexError(FileName + ": cannot be loaded");
       return P;
     };
-    FNotation = std::make_unique<TNotation>(NotationOf(*CurrentPuzzle, Load));
+    try {
+      FNotation = std::make_unique<TNotation>(NotationOf(*CurrentPuzzle, Load));
+    } catch (const std::exception& E) {
+      // A document whose names cannot be read is refused when it loads; a state that names such
+      // a document still turns, by the generic names, and the author learns why.
+      FNotation = std::make_unique<TNotation>(BuildNotation(*CurrentPuzzle, TMatrix::SingleMatrix(), ""));
+      const QString Why = QString::fromStdString(E.what());
+      LogWarning("Notation: " + Why);
+      ShowNote("The puzzle's own move names cannot be used: " + Why);
+    }
   }
   static const TNotation kNone;
   return FNotation ? *FNotation : kNone;
-}
-
-void TMainForm::NameFreshAxes() {
-  try {
-    if (std::optional<TNotation> Names = StartNotationOf(*CurrentPuzzle))
-      FNotation = std::make_unique<TNotation>(std::move(*Names));
-  } catch (const std::exception&) {
-    // Named from a load of its own when first needed, which reports what is wrong then.
-    FNotation.reset();
-  }
 }
 
 bool TMainForm::AnimateTurn(int AxisNo, const TLayerFlags& Layers, TReal Angle) {
@@ -66,6 +71,8 @@ bool TMainForm::AnimateTurn(int AxisNo, const TLayerFlags& Layers, TReal Angle) 
   P.BeforeTurnEvent(ttManual, AxisNo, TSelection::Layers, TSelection::AngleMin, TSelection::AngleMax,
                     TSelection::RotateDirection);
   if (Angle < TSelection::AngleMin - kAngleSlack || Angle > TSelection::AngleMax + kAngleSlack) return false;
+  // A solve's clock runs from the first move's start, however the move was asked for.
+  if (FSolveTimer) FSolveTimer->TurnBegun(TPuzzle::IsTurningWhole(TSelection::Layers));
   if (P.OnBeforeTurn) P.OnBeforeTurn(ttManual, tsFree);
   P.TurningState = tsMidTurn;
   TSelection::Angle = 0;
@@ -80,7 +87,7 @@ bool TMainForm::AnimateTurn(int AxisNo, const TLayerFlags& Layers, TReal Angle) 
   return true;
 }
 
-bool TMainForm::MakeMoves(const QString& Text, bool Animated) {
+bool TMainForm::MakeMoves(const QString& Text, bool Animated, bool Assisted) {
   if (!CurrentPuzzle || CurrentPuzzle->TurningState != tsFree || Busy() || FInteractiveDisabled) return false;
   std::vector<TMove> Moves;
   try {
@@ -91,35 +98,78 @@ bool TMainForm::MakeMoves(const QString& Text, bool Animated) {
     ShowError("Moves \"" + Text + "\": " + QString::fromStdString(E.what()));
     return false;
   }
-  return MakeMoveList(Moves, Animated);
+  return MakeMoveList(Moves, Animated, Assisted);
 }
 
-bool TMainForm::MakeMoveList(const std::vector<TMove>& Moves, bool Animated) {
+bool TMainForm::MakeMoveList(const std::vector<TMove>& Moves, bool Animated, bool Assisted) {
   if (!CurrentPuzzle || CurrentPuzzle->TurningState != tsFree || Busy() || FInteractiveDisabled) return false;
+  if (Assisted && !Moves.empty() && FSolveTimer) FSolveTimer->MarkAssisted();
   size_t Made = 0;
-  auto MakeAll = [&](const std::function<bool(const TNotationTurn&)>& Make, const TLongOperation* Operation) {
-    for (const TMove& Move : Moves) {
-      if (Operation && Operation->StopRequested()) break;
-      const std::optional<TNotationTurn> Turn = ResolveMove(*CurrentPuzzle, Move);
-      if (!Turn || !Make(*Turn)) break;
-      ++Made;
-    }
-  };
-  if (Animated) {
-    // One long operation for the whole sequence: a close or an open waits for the turn being
-    // animated, then stops the rest.
+  bool Cancelled = false;
+  QString Failure;
+  try {
     TLongOperation Operation(*this);
-    MakeAll([this](const TNotationTurn& T) { return AnimateTurn(T.AxisNo, T.Layers, T.Angle); }, &Operation);
-  } else {
-    TInteractiveLock Lock(*this);
-    MakeAll([this](const TNotationTurn& T) { return MakeTurn(*CurrentPuzzle, T); }, nullptr);
+    if (Animated) {
+      // One long operation for the whole sequence: a close or an open waits for the turn being
+      // animated, then stops the rest.
+      for (const TMove& Move : Moves) {
+        if (Operation.StopRequested()) break;
+        const std::optional<TNotationTurn> Turn = ResolveMove(*CurrentPuzzle, Move);
+        if (!Turn || !AnimateTurn(Turn->AxisNo, Turn->Layers, Turn->Angle)) break;
+        ++Made;
+        // Counted, timed and journaled as it lands, as a turn of the mouse is.
+        ShowMoves();
+      }
+    } else {
+      TInteractiveLock Lock(*this);
+      std::unique_ptr<QProgressDialog> Progress;
+      QElapsedTimer Clock;
+      Clock.start();
+      qint64 Shown = 0;
+      const bool Timed = SolveGoingOn();
+      for (const TMove& Move : Moves) {
+        if (Operation.StopRequested() || (Progress && Progress->wasCanceled())) {
+          Cancelled = true;
+          break;
+        }
+        const std::optional<TNotationTurn> Turn = ResolveMove(*CurrentPuzzle, Move);
+        if (!Turn || !MakeTurn(*CurrentPuzzle, *Turn)) break;
+        ++Made;
+        if (Timed) SolveNoteMoves();
+        // A clock read costs more than a turn of a small puzzle: looked at every few moves.
+        if (Made % 16 != 0 || Made == Moves.size()) continue;
+        const qint64 Now = Clock.elapsed();
+        if (!Progress && Now >= BatchProgressDelayMs) {
+          Progress = std::make_unique<QProgressDialog>("Making the moves...", "Cancel", 0,
+                                                       static_cast<int>(std::min<size_t>(Moves.size(), INT_MAX)), this);
+          Progress->setWindowTitle("Quorvex");
+          Progress->setWindowModality(Qt::WindowModal);
+          Progress->setMinimumDuration(0);
+          Progress->setAutoClose(false);
+          Progress->setAutoReset(false);
+          Shown = Now - kBatchStepMs;
+        }
+        // A modal progress dialog handles the events (Cancel, repaints) as its value is set.
+        if (Progress && Now - Shown >= kBatchStepMs) {
+          Shown = Now;
+          Progress->setValue(static_cast<int>(std::min<size_t>(Made, INT_MAX)));
+        }
+      }
+    }
+  } catch (const std::exception& E) {
+    Failure = QString::fromStdString(E.what());
   }
   GraphicsEngine->ReCalc();
   RepaintView();
   ShowStatus();
   ShowMoves();
-  if (Made < Moves.size())
+  if (!Failure.isEmpty()) {
+    ShowError(QString("Moves: %1 of %2 made; then: %3").arg(Made).arg(Moves.size()).arg(Failure));
+  } else if (Cancelled) {
+    ShowNote(QString("Moves: %1 of %2 made; cancelled. Undo takes them back.").arg(Made).arg(Moves.size()));
+  } else if (Made < Moves.size()) {
     ShowNote(QString("Moves: %1 of %2 made; the puzzle refused the next one.").arg(Made).arg(Moves.size()));
+  }
   return Made == Moves.size();
 }
 
@@ -139,6 +189,13 @@ void TMainForm::RefreshMovesPanel() {
 }
 
 bool TMainForm::ViewKeyPress(QKeyEvent* Event) {
+  // A key's moves go where the menus' commands go: what fails is said, and the window goes on.
+  bool Handled = false;
+  Guarded([&] { Handled = ViewKeyPressOf(Event); });
+  return Handled;
+}
+
+bool TMainForm::ViewKeyPressOf(QKeyEvent* Event) {
   if (!CurrentPuzzle) return false;
   const Qt::KeyboardModifiers Mods = Event->modifiers() & ~Qt::KeypadModifier;
   if (Event->key() == Qt::Key_Backspace) {
@@ -181,7 +238,8 @@ void TMainForm::RotateWholeByStop(int AxisNo, int End, int Direction) {
 void TMainForm::BuildMovesPanel(QMenu* Options) {
   FMovesDock = new TMovesPanel(this);
   addDockWidget(Qt::BottomDockWidgetArea, FMovesDock);
-  FMovesDock->OnApply = [this](const QString& Text, bool AtOnce) { return MakeMoves(Text, !AtOnce); };
+  // A sequence typed or pasted is not turned by the player's hand: in a timed solve it assists.
+  FMovesDock->OnApply = [this](const QString& Text, bool AtOnce) { return MakeMoves(Text, !AtOnce, true); };
   connect(FMovesDock, &QDockWidget::visibilityChanged, this, [this](bool Shown) {
     if (Shown) RefreshMovesPanel();
   });

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "files/uLibrary.h"
 #include "model/uSolvedChecker.h"
@@ -39,6 +40,13 @@ void TMainForm::BuildSolveTimer() {
   FSolveTick = new QTimer(this);
   FSolveTick->setInterval(kSolveTickMs);
   connect(FSolveTick, &QTimer::timeout, this, [this] { ShowSolveTime(); });
+}
+
+void TMainForm::UseSolveClock(std::function<int64_t()> Clock) {
+  const bool Inspection = FSolveTimer && FSolveTimer->Inspection();
+  FSolveTimer = std::make_unique<TSolveTimer>(std::move(Clock));
+  FSolveTimer->SetInspection(Inspection);
+  SolveCancel();
 }
 
 QString TMainForm::SolveText() const { return FSolvePanel ? FSolvePanel->text() : QString(); }
@@ -89,31 +97,43 @@ void TMainForm::SolveScrambled(int HistoryBefore) {
   if (Scramble.isEmpty()) Scramble = QString("(%1 turns)").arg(Count - HistoryBefore);
   FSolveTimer->Scrambled(Scramble.toStdString());
   FSolveSeenUndo = Count;
+  FSolveFloor = Count;
   ShowSolveTime();
 }
 
 void TMainForm::SolveCancel() {
   if (FSolveTimer) FSolveTimer->Cancel();
   FSolveSeenUndo = CurrentPuzzle ? CurrentPuzzle->UndoCount() : 0;
+  FSolveFloor = 0;
   ShowSolveTime();
 }
 
-void TMainForm::SolveFollowMoves() {
+bool TMainForm::SolveGoingOn() const {
+  if (!FSolveTimer) return false;
+  const TTimerState State = FSolveTimer->State();
+  return State == TTimerState::Scrambled || State == TTimerState::Inspecting || State == TTimerState::Running;
+}
+
+void TMainForm::SolveNoteMoves() {
   if (!FSolveTimer || !CurrentPuzzle) return;
   TPuzzle& P = *CurrentPuzzle;
   const int Count = P.UndoCount();
-  const TTimerState State = FSolveTimer->State();
-  const bool Timed = State == TTimerState::Scrambled || State == TTimerState::Inspecting ||
-                     State == TTimerState::Running;
-  if (Timed && Count > FSolveSeenUndo) {
+  if (!SolveGoingOn()) {
+    FSolveSeenUndo = Count;
+    return;
+  }
+  if (Count > FSolveSeenUndo) {
     for (int i = FSolveSeenUndo; i < Count; ++i) {
       const TTurn& Turn = *P.UndoStack[static_cast<size_t>(i)];
       const TMoveKind Kind = TPuzzle::IsTurningWhole(Turn.Layers) ? TMoveKind::Rotation : TMoveKind::Turn;
       FSolveTimer->MoveMade(TurnsText(i, i + 1).toStdString(), Kind);
     }
-  } else if (Timed && Count < FSolveSeenUndo) {
+  } else if (Count < FSolveSeenUndo) {
     // Each undo is a move of its own, written as the turn it made (the undone one backwards).
-    for (int i = 0; i < FSolveSeenUndo - Count; ++i) {
+    // Undos that reach into the scramble undo the scramble, not a move of the solve: those end
+    // the solve below.
+    const int Counted = FSolveTimer->State() == TTimerState::Running ? FSolveSeenUndo - std::max(Count, FSolveFloor) : 0;
+    for (int i = 0; i < Counted; ++i) {
       std::string Text = "undo";
       if (static_cast<size_t>(i) < P.RedoStack.size()) {
         const TTurn& Undone = *P.RedoStack[P.RedoStack.size() - 1 - static_cast<size_t>(i)];
@@ -125,14 +145,30 @@ void TMainForm::SolveFollowMoves() {
       }
       FSolveTimer->MoveMade(Text, TMoveKind::Undo);
     }
+    if (Count < FSolveFloor) {
+      // The scramble is being taken back: what is left is no scrambled position to time. A solve
+      // under way is given up (recorded, as leaving it any other way is); one not begun was none.
+      if (FSolveTimer->GiveUp()) {
+        RecordFinishedSolve(TSolveEnd::ScrambleUndone);
+      } else {
+        FSolveTimer->Cancel();
+        ShowNote("The scramble was undone: no solve is timed.");
+      }
+      FSolveFloor = 0;
+    }
   }
   FSolveSeenUndo = Count;
+}
+
+void TMainForm::SolveFollowMoves() {
+  if (!FSolveTimer || !CurrentPuzzle) return;
+  SolveNoteMoves();
   if (FSolveTimer->State() == TTimerState::Running && FSolvedChecker && FSolveTimer->SolvedCheck(FSolvedChecker->IsSolved()))
-    RecordFinishedSolve();
+    RecordFinishedSolve(TSolveEnd::Solved);
   ShowSolveTime();
 }
 
-void TMainForm::RecordFinishedSolve() {
+void TMainForm::RecordFinishedSolve(TSolveEnd End) {
   std::optional<TSolve> Solve = FSolveTimer->TakeFinished();
   if (!Solve || !CurrentPuzzle) return;
   Solve->Puzzle = CurrentPuzzle->Header.Name;
@@ -140,9 +176,21 @@ void TMainForm::RecordFinishedSolve() {
   if (!Solve->PuzzleFile.empty())
     Solve->DefinitionHash = DefinitionHashOfFile(TLibrary::ResolveFileName(Solve->PuzzleFile));
   const bool Stored = SolveStore().AddSolve(*Solve);
-  const QString Result = QString::fromStdString(FormatResult(Solve->TimeMs, Solve->Penalty));
-  QString Text = (Solve->Penalty == TPenalty::Dnf ? "Solve given up: " : "Solved in ") + Result +
-                 QString(" (%1 moves)").arg(Solve->MoveCount);
+  const QString Time = QString::fromStdString(FormatTime(Solve->TimeMs));
+  const QString Moves = QString(" (%1 moves)").arg(Solve->MoveCount);
+  QString Text;
+  if (End == TSolveEnd::Solved) {
+    Text = (Solve->Assisted ? "Solved with help in " : "Solved in ") + Time + Moves;
+    // A DNF here is the inspection's: the puzzle was solved, too late to count.
+    if (Solve->Penalty == TPenalty::Dnf)
+      Text += QString(", a DNF: the inspection ran past %1 s").arg(kInspectionDnfMs / 1000);
+    else if (Solve->Penalty == TPenalty::PlusTwo)
+      Text += QString(", +2 for the inspection: %1").arg(QString::fromStdString(FormatResult(Solve->TimeMs, Solve->Penalty)));
+  } else {
+    Text = (End == TSolveEnd::ScrambleUndone ? "Solve given up (the scramble was undone) after " : "Solve given up after ") +
+           Time + Moves + ", a DNF";
+  }
+  if (Solve->Assisted) Text += "; assisted, so not counted in the statistics";
   Text += Stored ? "; recorded." : "; kept until the solve records can be written.";
   if (const std::string Message = FSolveStore->TakeMessage(); !Message.empty()) {
     Text += " " + QString::fromStdString(Message);
@@ -162,7 +210,7 @@ bool TMainForm::MayLeaveSolve(const QString& What) {
   if (!FQuestionsAllowed || AskGiveUpSolve("A timed solve is running. Give it up (it is recorded as a DNF) and " +
                                            What + "?")) {
     FSolveTimer->GiveUp();
-    RecordFinishedSolve();
+    RecordFinishedSolve(TSolveEnd::GivenUp);
     return true;
   }
   return false;

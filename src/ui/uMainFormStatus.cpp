@@ -39,10 +39,9 @@ bool TMainForm::ShowStatus() {
   }
   const bool Solved = FSolvedChecker->IsSolved();
   FStatusPanel->setText(Solved ? "Status: Solved!" : "Status: unsolved");
-  if (Solved)
-    FTimer->stop();
-  else if (!FTimer->isActive())
-    FTimer->start();
+  // The play timer starts on a move (ShowMoves), never on a position merely shown: an unsolved
+  // state just opened waits for the player.
+  if (Solved) FTimer->stop();
   return Solved;
 }
 
@@ -72,12 +71,24 @@ void TMainForm::ResetTimer() {
 }
 
 void TMainForm::ShowMoves() {
+  // Undos past the point the counter was reset to (a scramble's end) take the count back to
+  // nothing, never below it: the counter starts again from there.
+  if (CurrentPuzzle) CurrentPuzzle->MovesValue = std::min(CurrentPuzzle->MovesValue, CurrentPuzzle->UndoCount());
   const int Moves = CurrentPuzzle ? CurrentPuzzle->UndoCount() - CurrentPuzzle->MovesValue : 0;
   FMovesPanel->setText(QString("Moves: %1").arg(Moves));
   // Every path that completes a move shows the count: the journal and the history follow there.
   JournalSync();
+  if (CurrentPuzzle && (CurrentPuzzle->UndoCount() != FPlaySeenUndo || CurrentPuzzle->RedoStack.size() != FPlaySeenRedo)) {
+    PlayTimerSeen();
+    if (!FTimer->isActive() && !FSolvedChecker->IsSolved()) FTimer->start();
+  }
   SolveFollowMoves();
   RefreshMovesPanel();
+}
+
+void TMainForm::PlayTimerSeen() {
+  FPlaySeenUndo = CurrentPuzzle ? CurrentPuzzle->UndoCount() : 0;
+  FPlaySeenRedo = CurrentPuzzle ? CurrentPuzzle->RedoStack.size() : 0;
 }
 
 void TMainForm::ResetMoves() {

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QStringList>
+#include <QTemporaryFile>
 #include <cstdio>
 
 namespace {
@@ -21,6 +23,22 @@ TThumbnailCache::TThumbnailCache(QString Dir, int Size) : FDir(std::move(Dir)), 
   if (!FDir.endsWith('/')) FDir += '/';
 }
 
+TThumbnailCache::~TThumbnailCache() = default;
+
+bool TThumbnailCache::Writable() const {
+  if (!FWritable) {
+    // Asked of the folder itself (a read-only mount, a folder of another owner, a file in its
+    // place), not guessed from its permission bits.
+    bool Ok = QDir().mkpath(FDir) && QFileInfo(FDir).isDir();
+    if (Ok) {
+      QTemporaryFile Probe(FDir + "probe-XXXXXX");
+      Ok = Probe.open();
+    }
+    FWritable = Ok;
+  }
+  return *FWritable;
+}
+
 QString TThumbnailCache::Key(const QString& Document) const {
   const QFileInfo Info(Document);
   if (!Info.isFile()) return QString();
@@ -29,6 +47,12 @@ QString TThumbnailCache::Key(const QString& Document) const {
   const QByteArray Hash = QCryptographicHash::hash(Info.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1);
   return QString::fromLatin1(Hash.left(16).toHex()) + '-' + QString::number(Info.size()) + '-' +
          QString::number(Info.lastModified().toMSecsSinceEpoch()) + '-' + QString::number(FSize);
+}
+
+bool TThumbnailCache::TakeUnwritableNotice() const {
+  if (Writable() || FNoticeTaken) return false;
+  FNoticeTaken = true;
+  return true;
 }
 
 QString TThumbnailCache::PictureFile(const QString& Key) const { return FDir + Key + ".png"; }
@@ -44,12 +68,34 @@ TThumbnailCache::TEntry TThumbnailCache::Find(const QString& Key) const {
     if (!Entry.Picture.isNull()) return Entry;
   }
   QFile Error(ErrorFile(Key));
-  if (Error.open(QIODevice::ReadOnly)) Entry.Error = QString::fromUtf8(Error.readAll()).trimmed();
+  if (Error.open(QIODevice::ReadOnly)) {
+    QStringList Lines;
+    while (Lines.size() < kErrorLines && !Error.atEnd()) {
+      const QString Line = QString::fromUtf8(Error.readLine(kErrorBytes)).trimmed();
+      if (!Line.isEmpty()) Lines << Line;
+      if (Error.pos() >= kErrorBytes) break;
+    }
+    Entry.Error = Lines.join('\n');
+  }
   return Entry;
 }
 
 QString TThumbnailCache::RenderTarget(const QString& Key) const {
-  return FDir + Key + '.' + QString::number(QCoreApplication::applicationPid()) + ".part.png";
+  QString Folder = FDir;
+  if (!Writable()) {
+    if (!FScratch) FScratch = std::make_unique<QTemporaryDir>();
+    if (FScratch->isValid()) Folder = FScratch->path() + '/';
+  }
+  return Folder + Key + '.' + QString::number(QCoreApplication::applicationPid()) + ".part.png";
+}
+
+QImage TThumbnailCache::TakePicture(const QString& Key, const QString& RenderedFile) const {
+  if (Writable()) return StorePicture(Key, RenderedFile) ? Find(Key).Picture : QImage();
+  QImage Picture;
+  QImageReader Reader(RenderedFile, "png");
+  if (Reader.size() == QSize(FSize, FSize)) Picture = Reader.read();
+  QFile::remove(RenderedFile);
+  return Picture;
 }
 
 bool TThumbnailCache::StorePicture(const QString& Key, const QString& RenderedFile) const {
@@ -66,7 +112,7 @@ bool TThumbnailCache::StorePicture(const QString& Key, const QString& RenderedFi
 }
 
 bool TThumbnailCache::StoreError(const QString& Key, const QString& Error) const {
-  if (!QDir().mkpath(FDir)) return false;
+  if (!Writable()) return false;
   QSaveFile File(ErrorFile(Key));
   if (!File.open(QIODevice::WriteOnly)) return false;
   File.write(Error.toUtf8());

@@ -6,15 +6,27 @@
 // window does not try it again until the document changes. Storing a result removes the files
 // of the document's older versions. Every file is written under a temporary name and renamed,
 // so another copy of the program reading the folder never sees half a picture.
+// A folder that cannot be written (read-only, not a folder) keeps nothing: pictures are then drawn
+// into a private temporary folder and handed over without being kept.
 #pragma once
 
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
 
 class TThumbnailCache {
  public:
   // Dir is created when a result is first stored; Size is the pictures' width and height.
   TThumbnailCache(QString Dir, int Size);
+  ~TThumbnailCache();
+
+  // Whether results can be kept in Dir (made when missing); found out once.
+  bool Writable() const;
+  // True once, the first time it is asked of a folder that cannot be written: the user is told
+  // once, not once a picture.
+  bool TakeUnwritableNotice() const;
 
   const QString& Dir() const { return FDir; }
   int Size() const { return FSize; }
@@ -36,8 +48,15 @@ class TThumbnailCache {
   QString RenderTarget(const QString& Key) const;
   // Moves the rendered file in as the picture of Key; false when it is missing or not a picture.
   bool StorePicture(const QString& Key, const QString& RenderedFile) const;
-  // Keeps Error as the result of Key.
+  // The picture a renderer left for Key: stored when the folder can be written, else read and
+  // removed. Null when it is missing or not a picture of the size.
+  QImage TakePicture(const QString& Key, const QString& RenderedFile) const;
+  // Keeps Error as the result of Key (its first lines: see Find).
   bool StoreError(const QString& Key, const QString& Error) const;
+  // An error text holds at most this many lines and bytes when read back: a result file grown
+  // huge (damaged, or not ours) costs no more than a short one.
+  static constexpr int kErrorLines = 2;
+  static constexpr qint64 kErrorBytes = 2048;
 
  private:
   QString PictureFile(const QString& Key) const;
@@ -47,4 +66,8 @@ class TThumbnailCache {
 
   QString FDir;
   int FSize;
+  mutable std::optional<bool> FWritable;
+  mutable bool FNoticeTaken = false;
+  // Where pictures are drawn when Dir cannot be written.
+  mutable std::unique_ptr<QTemporaryDir> FScratch;
 };

@@ -57,7 +57,6 @@ void TThumbnailRenderer::StartWaiting() {
 }
 
 void TThumbnailRenderer::Start(const TJob& Job) {
-  QDir().mkpath(FCache.Dir());
   auto* Process = new QProcess(this);
   Process->setProgram(Program);
   QStringList Arguments{"render", Job.Document, "-o", FCache.RenderTarget(Job.Key), "--size",
@@ -105,9 +104,8 @@ void TThumbnailRenderer::JobFinished(QProcess* Process) {
   QImage Picture;
   QString Error;
   const bool Ran = Process->error() != QProcess::FailedToStart && Process->exitStatus() == QProcess::NormalExit;
-  if (Ran && Process->exitCode() == 0 && FCache.StorePicture(Job.Key, Target)) {
-    Picture = FCache.Find(Job.Key).Picture;
-  } else {
+  if (Ran && Process->exitCode() == 0) Picture = FCache.TakePicture(Job.Key, Target);
+  if (Picture.isNull()) {
     QFile::remove(Target);
     Error = ErrorText(*Process);
     // Only the document's own failure (or a script that never ends) is kept: a missing helper

@@ -155,7 +155,7 @@ TEST_F(SolveTimerTest, GivingUpEndsTheSolveAsADnfThatIsKept) {
   EXPECT_EQ(Solve->TimeMs, 900);
   EXPECT_EQ(Solve->MoveCount, 1);
 
-  // Given up during inspection: a DNF of no time.
+  // Given up during inspection: a DNF of the clock's smallest time, never of none.
   Timer.SetInspection(true);
   Timer.Scrambled("F");
   Now += 3000;
@@ -163,7 +163,7 @@ TEST_F(SolveTimerTest, GivingUpEndsTheSolveAsADnfThatIsKept) {
   const auto Inspected = Timer.TakeFinished();
   ASSERT_TRUE(Inspected);
   EXPECT_EQ(Inspected->Penalty, TPenalty::Dnf);
-  EXPECT_EQ(Inspected->TimeMs, 0);
+  EXPECT_EQ(Inspected->TimeMs, 1);
 }
 
 // A hint or a solve made for the player marks the solve of that scramble, and only that one.
@@ -193,4 +193,17 @@ TEST_F(SolveTimerTest, HelpMarksTheSolveOfThisScrambleAsAssisted) {
   Solve = Timer.TakeFinished();
   ASSERT_TRUE(Solve);
   EXPECT_TRUE(Solve->Assisted);
+}
+
+// Moves made within one millisecond of the start (a sequence made at once) are a solve of 1 ms:
+// a time of 0 would read as no time at all.
+TEST_F(SolveTimerTest, NoSolveIsRecordedWithATimeOfZero) {
+  Timer.Scrambled("R U");
+  Move("U'", 0);
+  Move("R'", 0);
+  ASSERT_TRUE(Timer.SolvedCheck(true));
+  const auto Solve = Timer.TakeFinished();
+  ASSERT_TRUE(Solve);
+  EXPECT_EQ(Solve->TimeMs, 1);
+  EXPECT_EQ(Solve->MoveCount, 2);
 }

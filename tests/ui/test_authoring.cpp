@@ -9,6 +9,7 @@
 #include "model/uAxis.h"
 #include "ui/MainFormFixture.h"
 #include "ui/uDocumentWatcher.h"
+#include "ui/uMovesPanel.h"
 #include "ui/uProblemsPanel.h"
 
 namespace {
@@ -150,6 +151,35 @@ TEST_F(AuthoringTest, ABrokenSaveKeepsThePuzzleAndTheNextGoodOneClearsThePanel) 
   EXPECT_TRUE(F.ProblemsPanel()->Problems().isEmpty());
   EXPECT_FALSE(F.ProblemsPanel()->isVisible());
   EXPECT_TRUE(SameGeometry(Before, Geometry()));
+}
+
+// Move names the puzzle cannot have are the document's error: the reload is refused with the
+// line, the shown puzzle and its position stay, and the history in the moves panel still reads.
+TEST_F(AuthoringTest, ASaveWithBadMoveNamesIsRefusedWithItsLineAndThePuzzleStays) {
+  TMainForm& F = Start();
+  const QString File = MakeDocument();
+  Open(F, File);
+  F.MovesPanel()->show();
+  ASSERT_TRUE(F.MakeMoves("R U", false));
+  const auto Before = Geometry();
+
+  QByteArray Broken = Renamed("Broken");
+  Broken.replace("<Figure>", "<Notation><Move Name=\"Q\" Axis=\"7\" End=\"+\"/></Notation>\n  <Figure>");
+  WriteAll(File, Broken);
+  ASSERT_TRUE(WaitFor([&] { return !F.ProblemsPanel()->Problems().isEmpty(); }));
+  const TProblem P = F.ProblemsPanel()->Problems().first();
+  EXPECT_TRUE(P.Error);
+  EXPECT_TRUE(P.File.endsWith("mine.xml")) << P.File.toStdString();
+  EXPECT_GT(P.Line, 0);
+  EXPECT_TRUE(P.Message.contains("Axis=\"7\"")) << P.Message.toStdString();
+  EXPECT_EQ(Name(), "Mine");
+  EXPECT_TRUE(SameGeometry(Before, Geometry()));
+  EXPECT_EQ(F.HistoryText(), "R U");
+  // Opened afresh, it is refused the same way, and the shown puzzle stays.
+  EXPECT_THROW(F.LoadPuzzleFromFile(File), std::exception);
+  EXPECT_EQ(Name(), "Mine");
+  ASSERT_TRUE(F.MakeMoves("U' R'", false));
+  EXPECT_EQ(F.StatusText(), "Status: Solved!");
 }
 
 TEST_F(AuthoringTest, ADocumentThatFailedToOpenLoadsWhenItIsFixed) {

@@ -78,7 +78,7 @@ TEST_F(MainFormTest, UndoAndRedoStepsFollowTheModifiers) {
   F.ResetMoves();
   F.CmdUndo(Qt::ShiftModifier);
   EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 2);
-  EXPECT_EQ(F.MovesText(), "Moves: -10");
+  EXPECT_EQ(F.MovesText(), "Moves: 0") << "undos past the counter's reset count from there, never below zero";
   F.CmdUndo(Qt::ShiftModifier);  // fewer than ten left
   EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 0);
   EXPECT_EQ(F.StatusText(), "Status: Solved!");

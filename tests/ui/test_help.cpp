@@ -103,13 +103,17 @@ TEST_F(MainFormTest, TheTimersScrambleIsARandomStateOneAndHelpIsRecorded) {
   EXPECT_TRUE(F.HintText().startsWith("Hint: ")) << F.NoteText().toStdString();
   ASSERT_TRUE(F.CmdSolveForMe());
   EXPECT_EQ(F.StatusText(), "Status: Solved!");
-  EXPECT_TRUE(F.NoteText().startsWith("Solved in ")) << F.NoteText().toStdString();
+  EXPECT_TRUE(F.NoteText().startsWith("Solved with help in ")) << F.NoteText().toStdString();
   Finish();
 
   TSolveStore Store(Path("solves.db").toStdString(), {5000, false, ""});
   const std::vector<TSolve> Solves = Store.Solves({}, true);
   ASSERT_EQ(Solves.size(), 1u);
   EXPECT_TRUE(Solves[0].Assisted);
+  // "Solve" started before the first turn: the clock ran while its moves were animated.
+  ASSERT_GE(Solves[0].Moves.size(), 2u);
+  EXPECT_GT(Solves[0].Moves.back().AtMs, Solves[0].Moves.front().AtMs);
+  EXPECT_GE(Solves[0].TimeMs, Solves[0].Moves.back().AtMs);
 
   // The choice is kept; off, the puzzle's own scramble is made.
   TMainForm& Again = Start({Path("Puzzles/Other shapes/pyraminx.xml")});

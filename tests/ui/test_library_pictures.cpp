@@ -159,6 +159,33 @@ TEST_F(LibraryPicturesTest, ADocumentThatFailsToLoadShowsThePlaceholderAndItsErr
   EXPECT_EQ(PictureOf("Bad script")->toolTip(), Message);
 }
 
+// A pictures folder that cannot be made or written (here a file stands in its place, which holds
+// for every user, root included) keeps nothing: the pictures are drawn all the same, and the user
+// is told once.
+TEST_F(LibraryPicturesTest, PicturesThatCannotBeKeptAreDrawnAnywayAndSaidOnce) {
+  Copy("cube3.xml", "cube3.xml");
+  CopyCubeAs("other.xml", "Other cube");
+  Write("../../Thumbnails", "not a folder");
+  TLibraryForm& L = ShowPictures();
+  ASSERT_FALSE(Cache().Writable());
+  ASSERT_TRUE(WaitForPictures());
+  const QString Said = "The pictures cannot be kept";
+  EXPECT_TRUE(Form->NoteText().startsWith(Said)) << Form->NoteText().toStdString();
+  for (const char* Name : {"Cube 3x3x3", "Other cube"}) {
+    const QListWidgetItem* Item = PictureOf(Name);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_NE(Shown(*Item), Normal(PlaceholderPicture(TLibraryForm::kPictureSize, true))) << Name;
+    EXPECT_NE(Shown(*Item), Normal(PlaceholderPicture(TLibraryForm::kPictureSize, false))) << Name;
+    EXPECT_EQ(Item->toolTip(), Name);
+  }
+  EXPECT_EQ(Form->LogLines().filter(Said).size(), 1);
+  // Shown again, nothing more is said.
+  L.ShowPictures(false);
+  L.ShowPictures(true);
+  ASSERT_TRUE(WaitForPictures());
+  EXPECT_EQ(Form->LogLines().filter(Said).size(), 1);
+}
+
 TEST_F(LibraryPicturesTest, AMissingHelperShowsItsErrorAndIsNotKeptAsTheDocumentsFault) {
   Copy("cube3.xml", "cube3.xml");
   Start();

@@ -87,6 +87,8 @@ TEST_F(MainFormTest, ClosingWritesSettingsAndStateThatTheNextStartReads) {
   EXPECT_EQ(Second.CurrentPuzzle->Header.Name, kDefaultName);
   EXPECT_EQ(Second.CurrentPuzzle->UndoCount(), 1);
   EXPECT_EQ(Second.StatusText(), "Status: unsolved");
+  EXPECT_FALSE(Second.TimerRunning()) << "the timer starts on a move, not on the state shown";
+  ASSERT_TRUE(Second.MakeMoves("R", false));
   EXPECT_TRUE(Second.TimerRunning());
   Second.SetDisplayOption(1, false);
   Second.SetDisplayOption(2, false);

@@ -8,6 +8,8 @@
 #include <QSlider>
 #include <QTableView>
 
+#include "notation/uNotationPrinter.h"
+#include "notation/uNotationTurns.h"
 #include "records/uSolveCsv.h"
 #include "records/uSolveStore.h"
 #include "records/uSolveTimer.h"
@@ -207,7 +209,15 @@ TEST_F(StatsTest, ASolveMadeInTheWindowAppearsAtOnceAndAfterARestart) {
   TStatsForm& S = Stats();
   EXPECT_EQ(S.SolvesModel()->rowCount(), 0);
   F.CmdScramble(Qt::NoModifier);
-  while (F.CurrentPuzzle->UndoCount() > 0 && F.StatusText() != "Status: Solved!") F.CmdUndo(Qt::AltModifier);
+  // Solved by turning every scramble turn back (undoing them would undo the scramble: no solve).
+  QStringList WayBack;
+  for (int i = F.CurrentPuzzle->UndoCount() - 1; i >= 0; --i) {
+    const TTurn& Turn = *F.CurrentPuzzle->UndoStack[static_cast<size_t>(i)];
+    const auto Move = MoveFromTurn(F.Notation(), *F.CurrentPuzzle, Turn.AxisNo, Turn.Layers, -Turn.Angle);
+    ASSERT_TRUE(Move);
+    WayBack << QString::fromStdString(PrintMove(F.Notation(), *Move));
+  }
+  ASSERT_TRUE(F.MakeMoves(WayBack.join(' '), false));
   ASSERT_EQ(F.SolveTimer()->State(), TTimerState::Solved);
   EXPECT_EQ(S.SolvesModel()->rowCount(), 1);
   Finish();

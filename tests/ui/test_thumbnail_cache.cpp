@@ -133,3 +133,48 @@ TEST_F(ThumbnailCacheTest, AResultReplacesTheDocumentsOlderResultsOnly) {
   Expected.sort();
   EXPECT_EQ(Files(), Expected);
 }
+
+// Where results cannot be kept, a picture drawn still reaches the window (drawn into a private
+// folder and handed over), no error is kept, and the user is to be told once.
+TEST_F(ThumbnailCacheTest, AFolderThatCannotBeWrittenHandsPicturesOverWithoutKeepingThem) {
+  Write("blocker", "a file where the folder should be");
+  const TThumbnailCache Blocked(Path("blocker/Thumbnails"), kSize);
+  Write("a.xml", "<xml/>");
+  const QString Key = Blocked.Key(Path("a.xml"));
+  ASSERT_FALSE(Key.isEmpty());
+  EXPECT_FALSE(Blocked.Writable());
+  EXPECT_TRUE(Blocked.TakeUnwritableNotice());
+  EXPECT_FALSE(Blocked.TakeUnwritableNotice()) << "said once";
+
+  const QString Target = Blocked.RenderTarget(Key);
+  EXPECT_FALSE(Target.startsWith(Blocked.Dir()));
+  QImage Image(kSize, kSize, QImage::Format_RGB32);
+  Image.fill(Qt::red);
+  ASSERT_TRUE(Image.save(Target, "PNG")) << Target.toStdString();
+  const QImage Taken = Blocked.TakePicture(Key, Target);
+  ASSERT_FALSE(Taken.isNull());
+  EXPECT_EQ(Taken.pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_FALSE(QFile::exists(Target));
+  EXPECT_FALSE(Blocked.StoreError(Key, "a.xml:1: broken"));
+  EXPECT_FALSE(Blocked.Find(Key).Found());
+
+  // A writable folder is not said to be otherwise.
+  EXPECT_TRUE(Cache.Writable());
+  EXPECT_FALSE(Cache.TakeUnwritableNotice());
+}
+
+// An error text is read a line or two at most: a huge one (damaged, or not ours) costs no more.
+TEST_F(ThumbnailCacheTest, AnErrorTextIsReadOnlyALineOrTwo) {
+  Write("a.xml", "<xml/>");
+  const QString Key = Cache.Key(Path("a.xml"));
+  ASSERT_TRUE(Cache.StoreError(Key, "first line\nsecond line\nthird line\n"));
+  EXPECT_EQ(Cache.Find(Key).Error, "first line\nsecond line");
+
+  QFile Huge(Cache.Dir() + Key + ".txt");
+  ASSERT_TRUE(Huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  Huge.write(QByteArray(8 << 20, 'x'));
+  Huge.close();
+  const QString Error = Cache.Find(Key).Error;
+  EXPECT_FALSE(Error.isEmpty());
+  EXPECT_LE(Error.size(), 2 * TThumbnailCache::kErrorBytes + 1);
+}
