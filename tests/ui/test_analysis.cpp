@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include "ui/MainFormFixture.h"
@@ -28,8 +29,11 @@ TEST_F(MainFormTest, CancelStopsThePreparationSoonAndTheScrambleChangesNothing) 
   QTimer::singleShot(300, &F, [&] {
     auto* Dialog = F.findChild<QProgressDialog*>();
     ASSERT_TRUE(Dialog) << "the preparation runs behind its dialog";
+    auto* Cancel = Dialog->findChild<QPushButton*>();
+    ASSERT_TRUE(Cancel);
+    EXPECT_EQ(Cancel->text(), "Cancel");
     SinceCancel.start();
-    Dialog->cancel();
+    Cancel->click();
   });
   F.CmdScramble(Qt::NoModifier);
   ASSERT_TRUE(SinceCancel.isValid()) << "the scramble returned before the cancel";
