@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,8 +66,16 @@ void SolveShipped(benchmark::State& State, const std::string& RelName) {
   using TClock = std::chrono::steady_clock;
   for (auto _ : State) {
     const auto BuildStart = TClock::now();
-    const TSolver Solver(Model);
-    Solver.Solve(IdentityPerm(Model.Degree()));
+    std::unique_ptr<TSolver> Built;
+    try {
+      // The budget a player's window has: a puzzle past it is reported, not measured.
+      Built = std::make_unique<TSolver>(Model);
+      Built->Solve(IdentityPerm(Model.Degree()));
+    } catch (const ETooBigForSolver& E) {
+      State.SkipWithError((std::string("too big for the solver: ") + E.what()).c_str());
+      break;
+    }
+    const TSolver& Solver = *Built;
     const double BuildMs = std::chrono::duration<double, std::milli>(TClock::now() - BuildStart).count();
     const TStabChain Whole = WholeGroupChain(Model);
     std::mt19937 Rng(2026);

@@ -4,6 +4,8 @@
 #include <deque>
 #include <set>
 
+#include "analysis/uBuildBudget.h"
+
 namespace {
 
 constexpr unsigned long kMaxPositions = 100000000;
@@ -11,17 +13,20 @@ constexpr unsigned long kMaxPositions = 100000000;
 constexpr size_t kTableCells = size_t{1} << 21;
 constexpr size_t kMaxTables = 6;
 constexpr uint8_t kUnknown = 255;
+// Cells of a table visited between two looks at the meter.
+constexpr size_t kCheckEvery = 4096;
 
 }  // namespace
 
-std::unique_ptr<TOptimalSolver> TOptimalSolver::Create(const TPuzzleModel& Model, const mpz_class& GroupOrder) {
+std::unique_ptr<TOptimalSolver> TOptimalSolver::Create(const TPuzzleModel& Model, const mpz_class& GroupOrder,
+                                                       TBuildMeter& Meter) {
   if (GroupOrder > mpz_class(kMaxPositions) * 120) return nullptr;
   std::unique_ptr<TOptimalSolver> S(new TOptimalSolver(Model));
-  if (!S->Prepare()) return nullptr;
+  if (!S->Prepare(Meter)) return nullptr;
   return S;
 }
 
-bool TOptimalSolver::Prepare() {
+bool TOptimalSolver::Prepare(TBuildMeter& Meter) {
   const size_t n = FModel.Degree();
   // The rotation group, whole.
   FRotations = {IdentityPerm(n)};
@@ -62,11 +67,13 @@ bool TOptimalSolver::Prepare() {
     }
   std::set<TPerm> FormSet(Forms);
   FNeedless.assign(FForms.size(), std::vector<bool>(FForms.size(), false));
-  for (size_t a = 0; a < FForms.size(); ++a)
+  for (size_t a = 0; a < FForms.size(); ++a) {
+    Meter.Check();
     for (size_t b = 0; b < FForms.size(); ++b) {
       const TPerm AB = Compose(FForms[a].Perm, FForms[b].Perm);
       FNeedless[a][b] = IsIdentity(AB) || FormSet.count(AB) > 0;
     }
+  }
   // The places each sticker can take under the forms.
   FPlaceNo.assign(n, -1);
   FPlaceCount.assign(n, 0);
@@ -105,7 +112,7 @@ bool TOptimalSolver::Prepare() {
   }
   if (!Current.Stickers.empty()) FTables.push_back(std::move(Current));
   if (FTables.size() > kMaxTables) return false;
-  for (TTable& T : FTables) BuildTable(T);
+  for (TTable& T : FTables) BuildTable(T, Meter);
   return true;
 }
 
@@ -115,9 +122,12 @@ size_t TOptimalSolver::Index(const TTable& Table, const TPerm& State) const {
   return I;
 }
 
-void TOptimalSolver::BuildTable(TTable& Table) const {
+void TOptimalSolver::BuildTable(TTable& Table, TBuildMeter& Meter) const {
   size_t Cells = 1;
   for (int32_t s : Table.Stickers) Cells *= static_cast<size_t>(FPlaceCount[s]);
+  // The table, and the queue of the breadth-first search while it runs.
+  const size_t QueueBytes = Cells * sizeof(size_t);
+  Meter.Add(Cells + QueueBytes);
   Table.Distance.assign(Cells, kUnknown);
   // The places of the table's stickers, by their numbers within their orbits.
   std::vector<const std::vector<uint16_t>*> PlaceOf;
@@ -127,7 +137,8 @@ void TOptimalSolver::BuildTable(TTable& Table) const {
   Table.Distance[Solved] = 0;
   Queue.push_back(Solved);
   std::vector<size_t> Digits(Table.Stickers.size());
-  while (!Queue.empty()) {
+  for (size_t Visited = 0; !Queue.empty(); ++Visited) {
+    if (Visited % kCheckEvery == 0) Meter.Check();
     const size_t I = Queue.front();
     Queue.pop_front();
     size_t Rest = I;
@@ -146,6 +157,7 @@ void TOptimalSolver::BuildTable(TTable& Table) const {
       Queue.push_back(J);
     }
   }
+  Meter.Release(QueueBytes);
 }
 
 int TOptimalSolver::Heuristic(const TPerm& State) const {

@@ -8,7 +8,8 @@
 // The heuristic is the largest of a few pattern tables: for a group of pieces, the distance from
 // solved of where those pieces are, found breadth first over all places they can take.
 // Create gives null for puzzles with more than a hundred million positions or without a piece
-// that rotations alone bring home with its twist.
+// that rotations alone bring home with its twist. Building the tables is counted by a meter, which
+// may stop it (it raises).
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,12 @@
 #include "analysis/uAnalysisMoves.h"
 #include "analysis/uPuzzleModel.h"
 
+class TBuildMeter;
+
 class TOptimalSolver {
  public:
-  static std::unique_ptr<TOptimalSolver> Create(const TPuzzleModel& Model, const mpz_class& GroupOrder);
+  static std::unique_ptr<TOptimalSolver> Create(const TPuzzleModel& Model, const mpz_class& GroupOrder,
+                                                TBuildMeter& Meter);
 
   // An optimal solution of layer moves (solved up to a rotation); nullopt when the search took
   // more than NodeBudget positions.
@@ -37,8 +41,8 @@ class TOptimalSolver {
   };
 
   explicit TOptimalSolver(const TPuzzleModel& Model) : FModel(Model) {}
-  bool Prepare();
-  void BuildTable(TTable& Table) const;
+  bool Prepare(TBuildMeter& Meter);
+  void BuildTable(TTable& Table, TBuildMeter& Meter) const;
   size_t Index(const TTable& Table, const TPerm& State) const;
   int Heuristic(const TPerm& State) const;
   bool Search(const TPerm& State, int g, int Bound, int Last, std::vector<int>& Path, int& Next,

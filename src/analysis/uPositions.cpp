@@ -198,8 +198,9 @@ mpz_class ColourKeepingOrder(const TPuzzleModel& Model, const std::vector<bool>&
 
 }  // namespace
 
-TStabChain WholeGroupChain(const TPuzzleModel& Model, const std::vector<int32_t>& PreferredBase) {
-  return TStabChain(Model.Degree(), TurnPerms(Model, false), kChainSeed, PreferredBase);
+TStabChain WholeGroupChain(const TPuzzleModel& Model, const std::vector<int32_t>& PreferredBase,
+                           TBuildMeter* Meter) {
+  return TStabChain(Model.Degree(), TurnPerms(Model, false), kChainSeed, PreferredBase, Meter);
 }
 
 TStabChain RotationChain(const TPuzzleModel& Model) {

@@ -15,6 +15,8 @@
 #include "analysis/uPuzzleModel.h"
 #include "analysis/uSchreierSims.h"
 
+class TBuildMeter;
+
 struct TPositionCount {
   // All basic turns, rotations included.
   mpz_class GroupOrder;
@@ -28,8 +30,10 @@ struct TPositionCount {
 // The seed of the randomised Schreier–Sims: the same model always gives the same chains.
 inline constexpr uint32_t kChainSeed = 20261216;
 
-// The group of all basic turns, and that of the rotations.
-TStabChain WholeGroupChain(const TPuzzleModel& Model, const std::vector<int32_t>& PreferredBase = {});
+// The group of all basic turns (its building counted by Meter, when given), and that of the
+// rotations.
+TStabChain WholeGroupChain(const TPuzzleModel& Model, const std::vector<int32_t>& PreferredBase = {},
+                           TBuildMeter* Meter = nullptr);
 TStabChain RotationChain(const TPuzzleModel& Model);
 TPositionCount CountPositions(const TPuzzleModel& Model);
 // "3674160"; with LookAlikeApart the note that look-alike pieces were told apart.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "analysis/uBuildBudget.h"
+
 namespace {
 
 // Consecutive random elements that must sift through before the chain counts as complete.
@@ -42,8 +44,8 @@ class TProductReplacement {
 }  // namespace
 
 TStabChain::TStabChain(size_t Degree, const std::vector<TPerm>& Generators, uint32_t Seed,
-                       const std::vector<int32_t>& PreferredBase)
-    : FDegree(Degree), FPreferred(PreferredBase) {
+                       const std::vector<int32_t>& PreferredBase, TBuildMeter* Meter)
+    : FDegree(Degree), FPreferred(PreferredBase), FMeter(Meter) {
   std::vector<TPerm> Gens;
   for (const TPerm& G : Generators)
     if (!IsIdentity(G)) Gens.push_back(G);
@@ -51,7 +53,10 @@ TStabChain::TStabChain(size_t Degree, const std::vector<TPerm>& Generators, uint
   // point, most of them with no other point in their orbit.
   if (PreferredBase.size() == Degree)
     for (int32_t Point : PreferredBase) NewLevel(Point);
-  if (Gens.empty()) return;
+  if (Gens.empty()) {
+    FMeter = nullptr;
+    return;
+  }
   // Every generator goes in first, so the chain holds the group's own turns at its top level.
   for (const TPerm& G : Gens) {
     TPerm P = G;
@@ -61,6 +66,7 @@ TStabChain::TStabChain(size_t Degree, const std::vector<TPerm>& Generators, uint
   std::mt19937 Rng(Seed);
   TProductReplacement Random(Gens, Degree, Rng);
   for (int Run = 0; Run < kSiftRun;) {
+    if (FMeter) FMeter->Check();
     TPerm P = Random.Next();
     const size_t Level = SiftFrom(P);
     if (IsIdentity(P)) {
@@ -70,6 +76,7 @@ TStabChain::TStabChain(size_t Degree, const std::vector<TPerm>& Generators, uint
     Run = 0;
     AddGenerator(Level, P);
   }
+  FMeter = nullptr;
 }
 
 int32_t TStabChain::ChooseBase(const TPerm& P) const {
@@ -98,6 +105,7 @@ size_t TStabChain::SiftFrom(TPerm& P) const {
 }
 
 void TStabChain::NewLevel(int32_t Base) {
+  if (FMeter) FMeter->Add(sizeof(TLevel) + FDegree * sizeof(int32_t) + 2 * PermBytes(FDegree));
   TLevel L;
   L.Base = Base;
   L.OrbitIndex.assign(FDegree, -1);
@@ -112,6 +120,7 @@ void TStabChain::AddGenerator(size_t Level, const TPerm& P) {
   if (Level == FLevels.size()) NewLevel(ChooseBase(P));
   // P fixes the base points of every level above Level, so it belongs to all their stabilisers.
   const auto No = static_cast<int32_t>(FStrong.size());
+  if (FMeter) FMeter->Add(PermBytes(FDegree) + (Level + 1) * sizeof(int32_t));
   FStrong.push_back(P);
   for (size_t i = 0; i <= Level; ++i) {
     TLevel& L = FLevels[i];
@@ -126,27 +135,30 @@ std::vector<TPerm> TStabChain::LevelGenerators(size_t Level) const {
   return Result;
 }
 
+void TStabChain::AddPoint(TLevel& L, int32_t Point, TPerm Transversal) {
+  if (FMeter) {
+    FMeter->Add(2 * PermBytes(FDegree) + 2 * sizeof(int32_t));
+    FMeter->Check();
+  }
+  L.OrbitIndex[Point] = static_cast<int32_t>(L.Orbit.size());
+  L.Orbit.push_back(Point);
+  L.TransversalInv.push_back(Inverse(Transversal));
+  L.Transversal.push_back(std::move(Transversal));
+}
+
 void TStabChain::ExtendOrbit(TLevel& L, size_t From) {
   // The newest generator meets every known point; every new point meets every generator.
   const size_t Known = L.Orbit.size();
   const TPerm& Newest = FStrong[L.Generators.back()];
   for (size_t k = From; k < Known; ++k) {
     const int32_t y = Newest[L.Orbit[k]];
-    if (L.OrbitIndex[y] >= 0) continue;
-    L.OrbitIndex[y] = static_cast<int32_t>(L.Orbit.size());
-    L.Orbit.push_back(y);
-    L.Transversal.push_back(Compose(L.Transversal[k], Newest));
-    L.TransversalInv.push_back(Inverse(L.Transversal.back()));
+    if (L.OrbitIndex[y] < 0) AddPoint(L, y, Compose(L.Transversal[k], Newest));
   }
   for (size_t k = Known; k < L.Orbit.size(); ++k) {
     for (const int32_t No : L.Generators) {
       const TPerm& G = FStrong[No];
       const int32_t y = G[L.Orbit[k]];
-      if (L.OrbitIndex[y] >= 0) continue;
-      L.OrbitIndex[y] = static_cast<int32_t>(L.Orbit.size());
-      L.Orbit.push_back(y);
-      L.Transversal.push_back(Compose(L.Transversal[k], G));
-      L.TransversalInv.push_back(Inverse(L.Transversal.back()));
+      if (L.OrbitIndex[y] < 0) AddPoint(L, y, Compose(L.Transversal[k], G));
     }
   }
 }

@@ -7,6 +7,8 @@
 // lengths, as a big integer.
 // Each level keeps, for every point of its orbit, a transversal element sending the level's base
 // point there, so random elements can be drawn uniformly and membership can be tested.
+// Those transversals are most of what a chain holds; a meter given to the constructor counts them
+// and may stop the building (it raises).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include <gmpxx.h>
 
 #include "analysis/uPerm.h"
+
+class TBuildMeter;
 
 class TStabChain {
  public:
@@ -36,9 +40,10 @@ class TStabChain {
   TStabChain() = default;
   // Base points are taken in the order of PreferredBase where it names a point the new level's
   // element moves, else the smallest such point. A PreferredBase of every point is the base, in
-  // that order, so each stabiliser of a prefix of it is a level's group.
+  // that order, so each stabiliser of a prefix of it is a level's group. Meter, when given, must
+  // outlive the constructor only.
   TStabChain(size_t Degree, const std::vector<TPerm>& Generators, uint32_t Seed,
-             const std::vector<int32_t>& PreferredBase = {});
+             const std::vector<int32_t>& PreferredBase = {}, TBuildMeter* Meter = nullptr);
 
   size_t Degree() const { return FDegree; }
   const std::vector<TLevel>& Levels() const { return FLevels; }
@@ -58,10 +63,13 @@ class TStabChain {
   void AddGenerator(size_t Level, const TPerm& P);
   void NewLevel(int32_t Base);
   void ExtendOrbit(TLevel& L, size_t From);
+  void AddPoint(TLevel& L, int32_t Point, TPerm Transversal);
   int32_t ChooseBase(const TPerm& P) const;
 
   size_t FDegree = 0;
   std::vector<TLevel> FLevels;
   std::vector<TPerm> FStrong;
   std::vector<int32_t> FPreferred;
+  // While the constructor runs.
+  TBuildMeter* FMeter = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "analysis/uSolver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "analysis/uPositions.h"
@@ -31,6 +32,8 @@ constexpr size_t kNearFront = 2;
 // Commutators of words up to this long seed the deep levels, so many of them.
 constexpr size_t kCommutatorWord = 3;
 constexpr size_t kCommutators = 30000;
+// A hash table's node and bucket beside the key and value it holds.
+constexpr size_t kNodeBytes = 48;
 
 int64_t MoveKey(const TAnalysisMove& M) { return static_cast<int64_t>(M.Turn) * 4096 + M.Amount + 2048; }
 
@@ -44,7 +47,11 @@ bool Canonical(const TPuzzleModel& Model, const TMoveList& Word, const TAnalysis
 
 }  // namespace
 
-TSolver::TSolver(const TPuzzleModel& Model, const TProgress& Progress) : FModel(Model) {
+TSolver::TSolver(const TPuzzleModel& Model, TBuildMeter* Meter) : FModel(Model) {
+  TBuildMeter Default;
+  TBuildMeter& M = Meter ? *Meter : Default;
+  FBudget = M.Budget();
+  const size_t Before = M.Bytes();
   FMoves = AllLayerMoves(FModel);
   std::vector<TPerm> Generators;
   for (const TBasicTurn& T : FModel.Turns)
@@ -54,25 +61,54 @@ TSolver::TSolver(const TPuzzleModel& Model, const TProgress& Progress) : FModel(
     for (int32_t k = -Order / 2; k <= Order / 2; ++k)
       if (k != 0) FMovePerms[MoveKey({static_cast<int32_t>(t), k})] = MovePerm(FModel, {static_cast<int32_t>(t), k});
   }
-  FChain = TStabChain(FModel.Degree(), Generators, kChainSeed);
+  FChain = TStabChain(FModel.Degree(), Generators, kChainSeed, {}, &M);
   for (const TStabChain::TLevel& L : FChain.Levels()) {
+    M.Add(L.Orbit.size() * sizeof(TEntry) + 2 * PermBytes(FModel.Degree()));
     std::vector<TEntry> Row(L.Orbit.size());
     Row[0] = {true, IdentityPerm(FModel.Degree()), IdentityPerm(FModel.Degree()), {}};
     FTable.push_back(std::move(Row));
     FGaps.push_back(L.Orbit.size() - 1);
   }
-  FOptimal = TOptimalSolver::Create(FModel, FChain.Order());
-  FProgress = Progress;
-  if (!FOptimal) BuildTable();
+  FOptimal = TOptimalSolver::Create(FModel, FChain.Order(), M);
+  FHeldBytes = M.Bytes() - Before;
+  if (!FOptimal) BuildTable(M);
 }
 
-void TSolver::BuildTable() const {
+void TSolver::EnsureTable() const {
   if (FBuilt) return;
+  if (FBuildFailure) std::rethrow_exception(FBuildFailure);
+  TBuildMeter Meter(FBudget);
+  Meter.Add(FHeldBytes);
+  const_cast<TSolver*>(this)->BuildTable(Meter);
+}
+
+void TSolver::BuildTable(TBuildMeter& Meter) {
+  FMeter = &Meter;
+  try {
+    // A full table holds about what the chain does, a word beside each permutation: a chain
+    // that shows the table cannot fit says so before the long filling starts.
+    size_t Entries = 0;
+    for (const auto& Row : FTable) Entries += Row.size() - 1;
+    Meter.Expect(Entries * (2 * PermBytes(FModel.Degree()) + WordBytes(kFirstLimit)));
+    Fill();
+    BuildShortWords();
+    BuildRotations();
+  } catch (...) {
+    FMeter = nullptr;
+    FBuildFailure = std::current_exception();
+    throw;
+  }
+  FMeter = nullptr;
   FBuilt = true;
-  auto* Self = const_cast<TSolver*>(this);
-  Self->Fill(FProgress);
-  Self->BuildShortWords();
-  Self->BuildRotations();
+}
+
+void TSolver::SetEntry(TEntry& Target, TEntry Entry) {
+  auto Bytes = [this](const TEntry& E) {
+    return E.Known ? 2 * PermBytes(FModel.Degree()) + WordBytes(E.Word.size()) : size_t{0};
+  };
+  FMeter->Release(Bytes(Target));
+  Target = std::move(Entry);
+  FMeter->Add(Bytes(Target));
 }
 
 const TPerm& TSolver::PermOf(const TAnalysisMove& Move) const { return FMovePerms.at(MoveKey(Move)); }
@@ -81,19 +117,19 @@ void TSolver::Keep(size_t Level, TMoveList Word, TPerm Perm) {
   const TStabChain::TLevel& L = FChain.Levels()[Level];
   TEntry& E = FTable[Level][L.OrbitIndex[Perm[L.Base]]];
   if (!E.Known) --FGaps[Level];
-  E.Known = true;
-  E.Inv = Inverse(Perm);
-  E.Perm = std::move(Perm);
-  E.Word = std::move(Word);
+  TPerm Inv = Inverse(Perm);
+  SetEntry(E, {true, std::move(Perm), std::move(Inv), std::move(Word)});
   // The inverse word sends the base point to another orbit point: an entry there too.
   TEntry& F = FTable[Level][L.OrbitIndex[E.Inv[L.Base]]];
   if (!F.Known) --FGaps[Level];
-  if (!F.Known || F.Word.size() > E.Word.size()) F = {true, E.Inv, E.Perm, InvertWord(E.Word)};
+  if (!F.Known || F.Word.size() > E.Word.size()) SetEntry(F, {true, E.Inv, E.Perm, InvertWord(E.Word)});
 }
 
 void TSolver::Sift(TMoveList Word, TPerm Perm, size_t Start) {
   const auto& Levels = FChain.Levels();
   for (size_t j = Start; j < Levels.size(); ++j) {
+    FMeter->Check();
+    ++FSteps;
     if (IsIdentity(Perm)) return;
     const TStabChain::TLevel& L = Levels[j];
     const int32_t k = L.OrbitIndex[Perm[L.Base]];
@@ -138,8 +174,10 @@ size_t TSolver::TotalLength() const {
   return Total;
 }
 
-void TSolver::Fill(const TProgress& Progress) {
+void TSolver::Fill() {
   FLimit = kFirstLimit;
+  const auto Start = std::chrono::steady_clock::now();
+  size_t SeedBytes = 0;
   // Every short word, breadth first, as far as the cells allow.
   const size_t MaxWords = std::min(kMaxWords, kWordCells / std::max<size_t>(1, FModel.Degree()));
   std::vector<std::pair<TMoveList, TPerm>> Frontier = {{{}, IdentityPerm(FModel.Degree())}};
@@ -153,12 +191,25 @@ void TSolver::Fill(const TProgress& Progress) {
         W.push_back(M);
         TPerm P = Compose(Perm, PermOf(M));
         Sift(W, P, 0);
+        // Held twice: among the seeds and in the frontier.
+        SeedBytes += 2 * (PermBytes(P.size()) + WordBytes(W.size()));
+        FMeter->Add(2 * (PermBytes(P.size()) + WordBytes(W.size())));
         Next.push_back({std::move(W), std::move(P)});
       }
     }
     Seeds.insert(Seeds.end(), Next.begin(), Next.end());
     Frontier = std::move(Next);
   }
+  // The rounds of products below sift at least two rounds of words through half the levels on
+  // average, each level at least what a level of a breadth-first word cost (their words are
+  // longer): a build that plainly cannot end within its time says so now, not at its end.
+  size_t Entries = 0;
+  for (const auto& Row : FTable) Entries += Row.size() - 1;
+  const double PerRound = static_cast<double>(std::min(Entries * Entries, kProductsPerRound));
+  const double SeedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+  if (FSteps > 0)
+    FMeter->ExpectMs(static_cast<int64_t>(SeedMs / static_cast<double>(FSteps) * PerRound *
+                                          static_cast<double>(FTable.size())));
   // Commutators of short words move few pieces: they give the deep levels, which fix almost
   // everything, their entries.
   std::mt19937 Rng(kChainSeed);
@@ -168,6 +219,7 @@ void TSolver::Fill(const TProgress& Progress) {
   if (!Short.empty()) {
     std::uniform_int_distribution<size_t> Pick(0, Short.size() - 1);
     for (size_t n = 0; n < kCommutators; ++n) {
+      FMeter->Check();
       const TMoveList& A = *Short[Pick(Rng)];
       const TMoveList& B = *Short[Pick(Rng)];
       TMoveList W = A;
@@ -210,8 +262,8 @@ void TSolver::Fill(const TProgress& Progress) {
     const bool Slight = ++FullRounds > 1 && After * 100 >= Before * 99;
     Before = After;
     if (Slight) break;
-    if (Progress && !Progress()) break;
   }
+  FMeter->Release(SeedBytes);
 }
 
 void TSolver::FillGaps() {
@@ -252,10 +304,12 @@ void TSolver::BuildShortWords() {
     for (const auto& [Word, Perm] : Frontier)
       for (const TAnalysisMove& M : FMoves) {
         if (!Canonical(FModel, Word, M) || FShortWords.size() >= Cap) continue;
-        TMoveList W = Word;
+          TMoveList W = Word;
         W.push_back(M);
         TPerm P = Compose(Perm, PermOf(M));
+        FMeter->Check();
         if (!FShortWords.emplace(P, W).second) continue;
+        FMeter->Add(PermBytes(P.size()) + WordBytes(W.size()) + kNodeBytes);
         Next.push_back({std::move(W), std::move(P)});
       }
     Frontier = std::move(Next);
@@ -279,7 +333,8 @@ void TSolver::BuildRotations() {
   Seen[FRotations[0].Perm] = 0;
   // Breadth first, the puzzle's own whole turns before the others.
   for (const TMoveList* Moves : {&Makeable, &All})
-    for (size_t i = 0; i < FRotations.size() && FRotations.size() < kMaxRotations; ++i)
+    for (size_t i = 0; i < FRotations.size() && FRotations.size() < kMaxRotations; ++i) {
+      FMeter->Check();
       for (const TAnalysisMove& M : *Moves) {
         TPerm P = Compose(FRotations[i].Perm, PermOf(M));
         if (Seen.count(P)) continue;
@@ -288,6 +343,7 @@ void TSolver::BuildRotations() {
         W.push_back(M);
         FRotations.push_back({std::move(P), std::move(W), Moves == &Makeable});
       }
+    }
 }
 
 TMoveList TSolver::SolveInGroup(TPerm State) const {
@@ -365,7 +421,7 @@ std::optional<TMoveList> TSolver::SolveNear(const TPerm& State) const {
 TMoveList TSolver::Solve(const TPerm& State) const {
   if (FOptimal)
     if (std::optional<TMoveList> Moves = FOptimal->Solve(State, kOptimalBudget)) return *Moves;
-  BuildTable();
+  EnsureTable();
   if (std::optional<TMoveList> Moves = SolveNear(State)) return *Moves;
   // Every rotation that brings the state into the group gives a solution; the shortest few are
   // polished, the puzzle's own rotations before the others.
@@ -400,7 +456,7 @@ TMoveList TSolver::Solve(const TPerm& State) const {
 }
 
 double TSolver::MeanEntryLength() const {
-  BuildTable();
+  EnsureTable();
   size_t Entries = 0;
   for (const auto& Row : FTable) Entries += Row.size();
   return Entries ? static_cast<double>(TotalLength()) / static_cast<double>(Entries) : 0;

@@ -17,26 +17,30 @@
 // so a solver must not be shared between threads.
 // Building takes from a few milliseconds (2x2x2) to seconds (big cubes); solving is fast, and a
 // solver serves any number of states. Read-only after construction.
+// Every build answers to a budget (TBuildBudget): the constructor's meter counts the chain and the
+// tables and raises ETooBigForSolver past it (as soon as the chain shows the table cannot fit, or
+// the first words show it cannot be filled in time) or EBuildStopped when stopped. A table built
+// later, in Solve, gets the same budget afresh and raises the same way; a table whose build
+// failed is never used: every later Solve that needs it raises again.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <exception>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "analysis/uAnalysisMoves.h"
+#include "analysis/uBuildBudget.h"
 #include "analysis/uOptimalSolver.h"
 #include "analysis/uPuzzleModel.h"
 #include "analysis/uSchreierSims.h"
 
 class TSolver {
  public:
-  // Called now and then while the table is filled; returning false stops the filling (the
-  // solver still solves, with longer solutions).
-  using TProgress = std::function<bool()>;
-
-  explicit TSolver(const TPuzzleModel& Model, const TProgress& Progress = {});
+  // Meter: what the building may spend (by default a meter of the default budget); it must
+  // outlive the constructor only.
+  explicit TSolver(const TPuzzleModel& Model, TBuildMeter* Meter = nullptr);
 
   const TPuzzleModel& Model() const { return FModel; }
   // Moves that take State back to solved, up to a turn of the whole puzzle: whole-puzzle
@@ -61,9 +65,12 @@ class TSolver {
     bool Makeable = true;  // by the puzzle's own whole turns
   };
 
-  // Builds the table of words on first use.
-  void BuildTable() const;
-  void Fill(const TProgress& Progress);
+  // Builds the table of words on first use, with a meter of its own.
+  void EnsureTable() const;
+  void BuildTable(TBuildMeter& Meter);
+  void Fill();
+  // Replaces an entry, counting its bytes.
+  void SetEntry(TEntry& Target, TEntry Entry);
   void FillGaps();
   // Sifts a word and what it does into the table from level Start on.
   void Sift(TMoveList Word, TPerm Perm, size_t Start);
@@ -95,6 +102,12 @@ class TSolver {
   // Every short word by what it does, the shortest kept; for polishing solutions.
   std::unordered_map<TPerm, TMoveList, TPermHash> FShortWords;
   std::unique_ptr<TOptimalSolver> FOptimal;
-  TProgress FProgress;
+  // The budget of a table built later, and what the solver held before it.
+  TBuildBudget FBudget;
+  size_t FHeldBytes = 0;
+  // While a table is being built, and the levels its words were sifted through.
+  TBuildMeter* FMeter = nullptr;
+  size_t FSteps = 0;
   mutable bool FBuilt = false;
+  mutable std::exception_ptr FBuildFailure;
 };

@@ -2,8 +2,10 @@
 // the puzzle's notation; also the random-scramble play step and what info tells of the model.
 #include <chrono>
 #include <ostream>
+#include <vector>
 
 #include "analysis/uAnalysisMoves.h"
+#include "analysis/uBuildBudget.h"
 #include "analysis/uPositions.h"
 #include "analysis/uPuzzleModel.h"
 #include "analysis/uRandomState.h"
@@ -34,6 +36,33 @@ std::string Printed(const TPuzzleModel& Model, const TNotation& Notation, const 
   return PrintMoves(Notation, ToNotationSequence(Model, Notation, Moves));
 }
 
+// "--table-memory MB" and "--table-time SECONDS": what the solver's tables may take.
+TBuildBudget BudgetOf(TArgs& Args) {
+  TBuildBudget Budget;
+  if (Args.Has("table-memory")) {
+    const int32_t Mb = ParseCount(Args.Option("table-memory"), "--table-memory");
+    if (Mb < 1) throw TUsageError{"--table-memory needs at least 1 (megabytes)"};
+    Budget.MaxBytes = static_cast<size_t>(Mb) << 20;
+  }
+  if (Args.Has("table-time")) {
+    const double Seconds = ParseNumber(Args.Option("table-time"), "--table-time");
+    if (Seconds <= 0 || Seconds > 1e6) throw TUsageError{"--table-time needs a number of seconds above 0"};
+    Budget.MaxMs = static_cast<int64_t>(Seconds * 1000 + 0.5);
+  }
+  return Budget;
+}
+
+// Runs Work, a solver's building and use; a budget passed names the file and how to give more.
+template <typename TWork>
+auto WithinBudget(const std::string& FileName, TWork&& Work) {
+  try {
+    return Work();
+  } catch (const ETooBigForSolver& E) {
+    throw EQuorvexError(FileName + ": too big for the solver: " + E.what() +
+                        " (--table-memory MB and --table-time SECONDS set the budget)");
+  }
+}
+
 }  // namespace
 
 TModelSummary SummarizeModel(const TPuzzle& Puzzle) {
@@ -53,8 +82,12 @@ TModelSummary SummarizeModel(const TPuzzle& Puzzle) {
 
 bool RandomScrambleStep(TPuzzle& Puzzle) {
   const TPuzzleModel Model = RequireModel(Puzzle);
-  const TSolver Solver(Model);
-  const TScramble S = RandomScramble(Solver, WholeGroupChain(Model), TUtils::Random());
+  const TScramble S = WithinBudget(Puzzle.Header.FileName, [&] {
+    TBuildMeter Meter;
+    const TStabChain Whole = WholeGroupChain(Model, {}, &Meter);
+    const TSolver Solver(Model, &Meter);
+    return RandomScramble(Solver, Whole, TUtils::Random());
+  });
   for (const TAnalysisMove& M : S.Moves)
     if (!ApplyAnalysisMove(Puzzle, Model, M)) return false;
   return true;
@@ -64,19 +97,27 @@ int RunScramble(TArgs Args, std::ostream& Out) {
   const bool Json = Args.Flag("json");
   ApplySeed(Args);
   const int32_t Count = Args.Has("count") ? ParseCount(Args.Option("count"), "--count") : 1;
+  const TBuildBudget Budget = BudgetOf(Args);
   const auto Pos = Args.Positionals();
   if (Pos.size() != 1) throw TUsageError{"scramble takes one FILE"};
   auto Puzzle = LoadPuzzle(Pos[0]);
   const TPuzzleModel Model = RequireModel(*Puzzle);
   const TNotation Notation = NotationOf(*Puzzle, LoadPuzzle);
-  const TSolver Solver(Model);
-  const TStabChain Whole = WholeGroupChain(Model);
+  // Every scramble is made before any is printed: a budget passed midway prints none.
+  const std::vector<TScramble> Scrambles = WithinBudget(Pos[0], [&] {
+    TBuildMeter Meter(Budget);
+    const TStabChain Whole = WholeGroupChain(Model, {}, &Meter);
+    const TSolver Solver(Model, &Meter);
+    std::vector<TScramble> Made;
+    for (int32_t i = 0; i < Count; ++i) Made.push_back(RandomScramble(Solver, Whole, TUtils::Random()));
+    return Made;
+  });
   if (Json) Out << "[";
-  for (int32_t i = 0; i < Count; ++i) {
-    const TScramble S = RandomScramble(Solver, Whole, TUtils::Random());
-    const std::string Text = Printed(Model, Notation, S.Moves);
+  for (size_t i = 0; i < Scrambles.size(); ++i) {
+    const std::string Text = Printed(Model, Notation, Scrambles[i].Moves);
     if (Json)
-      Out << (i ? "," : "") << "{\"moves\":" << JsonString(Text) << ",\"length\":" << S.Moves.size() << "}";
+      Out << (i ? "," : "") << "{\"moves\":" << JsonString(Text) << ",\"length\":" << Scrambles[i].Moves.size()
+          << "}";
     else
       Out << Text << "\n";
   }
@@ -87,6 +128,7 @@ int RunScramble(TArgs Args, std::ostream& Out) {
 int RunSolve(TArgs Args, std::ostream& Out) {
   const bool Json = Args.Flag("json");
   ApplySeed(Args);
+  const TBuildBudget Budget = BudgetOf(Args);
   const auto Pos = Args.Positionals();
   if (Pos.empty()) throw TUsageError{"solve needs a FILE"};
   auto Puzzle = LoadPuzzle(Pos[0]);
@@ -100,12 +142,17 @@ int RunSolve(TArgs Args, std::ostream& Out) {
   }
   const std::optional<TPerm> State = ReadState(Model, P);
   if (!State) throw EQuorvexError(Pos[0] + ": the stickers are not on their places (a turn left half made?)");
-  const auto BuildStart = std::chrono::steady_clock::now();
-  const TSolver Solver(Model);
-  const double BuildMs = MillisecondsSince(BuildStart);
-  const auto SolveStart = std::chrono::steady_clock::now();
-  const TMoveList Moves = Solver.Solve(*State);
-  const double SolveMs = MillisecondsSince(SolveStart);
+  double BuildMs = 0, SolveMs = 0;
+  const TMoveList Moves = WithinBudget(Pos[0], [&] {
+    const auto BuildStart = std::chrono::steady_clock::now();
+    TBuildMeter Meter(Budget);
+    const TSolver Solver(Model, &Meter);
+    BuildMs = MillisecondsSince(BuildStart);
+    const auto SolveStart = std::chrono::steady_clock::now();
+    TMoveList Solution = Solver.Solve(*State);
+    SolveMs = MillisecondsSince(SolveStart);
+    return Solution;
+  });
   const std::string Text = Printed(Model, NotationOf(P, LoadPuzzle), Moves);
   const size_t Length = LayerMoveCount(Model, Moves);
   if (Json) {

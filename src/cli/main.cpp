@@ -68,14 +68,18 @@ const std::map<std::string, TCommand>& Commands() {
                "Writes a commented starting document: KIND cube (N layers, 2 to 12, default 3), prism (N sides,\n"
                "3 to 12, default 6), dodecahedron, tetrahedron or octahedron, each cut into turning layers with a\n"
                "Scramble macro. An existing FILE is kept unless --force."}},
-      {"scramble", {cli::RunScramble, "scramble FILE [--count N] [--seed N] [--json]",
+      {"scramble", {cli::RunScramble,
+                    "scramble FILE [--count N] [--seed N] [--table-memory MB] [--table-time SECONDS] [--json]",
                     "Prints N (default 1) random-state scrambles of a puzzle with a permutation model, one a line:\n"
                     "move sequences in the puzzle's notation that reach a position drawn at random from all its\n"
-                    "positions. --seed N (0 to 4294967295) repeats them."}},
-      {"solve", {cli::RunSolve, "solve FILE [STEP...] [--seed N] [--json]",
+                    "positions. --seed N (0 to 4294967295) repeats them. The solver's tables may take 1024 MB and\n"
+                    "60 s by default (--table-memory, --table-time); a puzzle that needs more is too big for the\n"
+                    "solver: nothing is printed and the exit code is 1."}},
+      {"solve", {cli::RunSolve, "solve FILE [STEP...] [--seed N] [--table-memory MB] [--table-time SECONDS] [--json]",
                  "Loads FILE, runs the play steps (see play --help) and prints a move sequence that takes the\n"
                  "puzzle back to solved (up to a whole-puzzle rotation), its length in moves, the time the\n"
-                 "solving took and the time the solver took to build. Puzzles with a permutation model only."}},
+                 "solving took and the time the solver took to build. Puzzles with a permutation model only.\n"
+                 "The solver's tables have the budget of scramble's."}},
       {"convert", {cli::RunConvert, "convert IN OUT", "Converts between .xml and .cub by extension."}},
       {"script", {cli::RunScriptCommand, "script [--file F | TEXT] [--json]",
                   "Runs a script on the shared interpreter (constants defined) and prints the variables sorted\n"

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/uBuildBudget.h"
 #include "geometry/uMatrix.h"
 #include "model/uPuzzle.h"
 #include "render/uBaseGraphics.h"
@@ -57,6 +58,7 @@ class TNotation;
 class TTipBar;
 class TSolveStore;
 class TSolveTimer;
+struct TAnalysisMove;
 class TStatsForm;
 class TProblemsPanel;
 class TDocumentWatcher;
@@ -242,6 +244,8 @@ class TMainForm : public QMainWindow {
   // and for the other puzzles, the puzzle's own scramble).
   bool RandomStateScrambles() const;
   void SetRandomStateScrambles(bool On);
+  // What preparing a puzzle's solver may spend; past it the puzzle is too big for the solver.
+  TBuildBudget SolverBudget;
   // One turn the way a mouse turn goes: the class's hooks, the snap animation, the record.
   bool AnimateTurn(int AxisNo, const TLayerFlags& Layers, TReal Angle);
   // The undo history in the puzzle's notation.
@@ -648,12 +652,19 @@ class TMainForm : public QMainWindow {
   void BuildAnalysis(QMenu* Commands, QMenu* Options);
   // The model and solver of the shown document, made on first use; null while one is being
   // made or when the document was replaced meanwhile. A cancelled preparation is tried again
-  // only when AskAgain.
-  TAnalysis* Analysis(bool AskAgain);
+  // only when AskAgain; CancelledNow tells whether this call's preparation was cancelled.
+  TAnalysis* Analysis(bool AskAgain, bool* CancelledNow = nullptr);
   // The way back to solved from the shown position; nullopt (with a note) when there is none.
   std::optional<std::vector<THelpMove>> WayBack();
-  // A random-state scramble made on the puzzle; false when the puzzle has none to give.
-  bool RandomStateScramble();
+  // A random-state scramble made on the puzzle (Made); Own when the puzzle has none to give (no
+  // model, too big for the solver, the option off): the puzzle's own scramble serves; None when
+  // the player cancelled the solver's preparation, or the window is closing: nothing is scrambled.
+  enum class TRandomScramble { Made, Own, None };
+  TRandomScramble RandomStateScramble();
+  // Drops a solver that passed its budget, saying why; the model goes too, so nothing asks again.
+  void ForgetSolver(TAnalysis& A, const std::string& TooBig);
+  // Solves with A's solver; false (with a note) when its late table build passed the budget.
+  bool SolveWithin(TAnalysis& A, const std::vector<uint16_t>& State, std::vector<TAnalysisMove>& Solution);
   void DrawHint(QPainter& Painter);
   struct TReplay {
     TSolve Solve;

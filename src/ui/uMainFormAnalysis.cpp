@@ -5,6 +5,9 @@
 // seconds on the bigger puzzles, so they are built in a worker thread (they touch no interpreter
 // and nothing of the window) behind a progress dialog that can cancel them. A solve helped by a
 // hint or solved by the program is still recorded, marked as assisted, and never counted.
+// The preparation has the budget of SolverBudget: a puzzle past it is too big for the solver
+// (scrambles are then the puzzle's own). The worker answers to Cancel, to closing and to a
+// termination signal within a fraction of a second, since its loops look at the stop flag.
 #include <QApplication>
 #include <QAction>
 #include <QEventLoop>
@@ -45,6 +48,8 @@ struct TMainForm::TAnalysis {
   std::string Reason;
   // The preparation was cancelled: scrambles do not ask again, Hint and Solve do.
   bool Cancelled = false;
+  // The solver passed its budget: nothing asks again for this document.
+  bool TooBig = false;
   std::unique_ptr<TPuzzleModel> Model;
   std::unique_ptr<TSolver> Solver;
   std::unique_ptr<TStabChain> Whole;
@@ -81,7 +86,8 @@ void TMainForm::SetRandomStateScrambles(bool On) {
   if (FActRandomState) FActRandomState->setChecked(On);
 }
 
-TMainForm::TAnalysis* TMainForm::Analysis(bool AskAgain) {
+TMainForm::TAnalysis* TMainForm::Analysis(bool AskAgain, bool* CancelledNow) {
+  if (CancelledNow) *CancelledNow = false;
   if (!CurrentPuzzle || FHelp.Preparing) return nullptr;
   const TPuzzle* Puzzle = CurrentPuzzle.get();
   const std::string File =
@@ -114,17 +120,27 @@ TMainForm::TAnalysis* TMainForm::Analysis(bool AskAgain) {
     // repaints and the dialog's Cancel works.
     auto Stop = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool> Done{false};
-    std::string Error;
+    std::string Error, TooBig;
+    bool Stopped = false;
     const TPuzzleModel& Model = *A->Model;
+    // The solver may fill more of its table later, on this thread: the flag its budget reads
+    // is shared, never a local of this function.
+    TBuildBudget Budget = SolverBudget;
+    Budget.Stop = Stop;
     FHelp.Preparing = true;
-    std::thread Worker([&, Stop] {
+    std::thread Worker([&] {
       try {
-        A->Whole = std::make_unique<TStabChain>(WholeGroupChain(Model));
-        // The solver may fill more of its table later, on this thread's caller: the flag it
-        // reads is shared, never a local of this function.
-        A->Solver = std::make_unique<TSolver>(Model, [Stop] { return !Stop->load(); });
+        TBuildMeter Meter(Budget);
+        A->Whole = std::make_unique<TStabChain>(WholeGroupChain(Model, {}, &Meter));
+        A->Solver = std::make_unique<TSolver>(Model, &Meter);
+      } catch (const ETooBigForSolver& E) {
+        TooBig = E.what();
+      } catch (const EBuildStopped&) {
+        Stopped = true;
       } catch (const std::exception& E) {
         Error = E.what();
+      } catch (...) {
+        Error = "the solver could not be prepared";
       }
       Done = true;
     });
@@ -148,17 +164,21 @@ TMainForm::TAnalysis* TMainForm::Analysis(bool AskAgain) {
     }
     Worker.join();
     FHelp.Preparing = false;
-    if (!Error.empty()) {
-      A->Model.reset();
-      A->Reason = Error;
-    } else if (Stop->load()) {
-      // A solver stopped early still solves, with longer solutions; but the player asked for
-      // nothing of it: next time it is built in full.
+    if (!A->Solver || !A->Whole || Stop->load()) {
       A->Model.reset();
       A->Solver.reset();
       A->Whole.reset();
+    }
+    if (!TooBig.empty()) {
+      A->TooBig = true;
+      A->Reason = "too big for the solver: " + TooBig;
+    } else if (!Error.empty()) {
+      A->Reason = Error;
+    } else if (Stopped || Stop->load()) {
+      // Next time it is built again.
       A->Cancelled = true;
       A->Reason = "its preparation was cancelled";
+      if (CancelledNow) *CancelledNow = true;
     }
   }
   // The document may have been reloaded while the window waited.
@@ -179,8 +199,10 @@ std::optional<std::vector<TMainForm::THelpMove>> TMainForm::WayBack() {
     ShowNote("No help now: the stickers are not on their places (the parts were edited, or a turn is half made).");
     return std::nullopt;
   }
+  TMoveList Solution;
+  if (!SolveWithin(*A, *State, Solution)) return std::nullopt;
   std::vector<THelpMove> Out;
-  for (const TAnalysisMove& M : A->Solver->Solve(*State)) {
+  for (const TAnalysisMove& M : Solution) {
     const TBasicTurn& T = A->Model->Turns[static_cast<size_t>(M.Turn)];
     THelpMove H;
     H.AxisNo = T.AxisNo;
@@ -241,18 +263,50 @@ bool TMainForm::CmdSolveForMe() {
   return MakeMoveList(Made, true);
 }
 
-bool TMainForm::RandomStateScramble() {
-  if (!RandomStateScrambles() || !CurrentPuzzle) return false;
-  TAnalysis* A = Analysis(false);
-  if (!A || !A->Model) return false;
+TMainForm::TRandomScramble TMainForm::RandomStateScramble() {
+  if (!RandomStateScrambles() || !CurrentPuzzle) return TRandomScramble::Own;
+  bool CancelledNow = false;
+  TAnalysis* A = Analysis(false, &CancelledNow);
+  if (CancelledNow || FCloseAfterBusy) return TRandomScramble::None;
+  if (A && A->TooBig) ShowNote("This puzzle is " + QString::fromStdString(A->Reason) + "; its own scramble is made.");
+  if (!A || !A->Model) return TRandomScramble::Own;
   // The moves from solved to a position drawn afresh. Made from an unsolved position, they still
   // give a uniform one (any position times a uniform one is uniform), and from solved, the one
   // the recorded scramble names.
-  const TMoveList Moves = RandomScramble(*A->Solver, *A->Whole, TUtils::Random()).Moves;
+  TMoveList Moves;
+  try {
+    Moves = RandomScramble(*A->Solver, *A->Whole, TUtils::Random()).Moves;
+  } catch (const ETooBigForSolver& E) {
+    ForgetSolver(*A, E.what());
+    ShowNote("This puzzle is " + QString::fromStdString(A->Reason) + "; its own scramble is made.");
+    return TRandomScramble::Own;
+  }
   TInteractiveLock Lock(*this);
+  // A move refused midway leaves the puzzle scrambled as far as it went: scrambled still.
   for (const TAnalysisMove& M : Moves)
-    if (!ApplyAnalysisMove(*CurrentPuzzle, *A->Model, M)) return false;
-  return true;
+    if (!ApplyAnalysisMove(*CurrentPuzzle, *A->Model, M)) break;
+  return TRandomScramble::Made;
+}
+
+void TMainForm::ForgetSolver(TAnalysis& A, const std::string& TooBig) {
+  A.Model.reset();
+  A.Solver.reset();
+  A.Whole.reset();
+  A.TooBig = true;
+  A.Reason = "too big for the solver: " + TooBig;
+}
+
+bool TMainForm::SolveWithin(TAnalysis& A, const TPerm& State, TMoveList& Solution) {
+  // Small puzzles build their table of words only when a search runs out of positions: that
+  // build has the budget too, and a table that passed it is never used.
+  try {
+    Solution = A.Solver->Solve(State);
+    return true;
+  } catch (const ETooBigForSolver& E) {
+    ForgetSolver(A, E.what());
+    ShowNote("No help for this puzzle: " + QString::fromStdString(A.Reason) + ".");
+    return false;
+  }
 }
 
 QString TMainForm::HintText() const { return FHelp.Hint ? FHelp.HintText : QString(); }

@@ -273,10 +273,12 @@ void TMainForm::CmdScramble(Qt::KeyboardModifiers Modifiers) {
   const int HistoryBefore = CurrentPuzzle->UndoCount();
   const TPuzzle* Scrambled = CurrentPuzzle.get();
   // A random position where the puzzle has a model: one is as scrambled as many.
-  const bool RandomState = RandomStateScramble();
+  const TRandomScramble RandomState = RandomStateScramble();
   // Preparing the model lets the window run: the document may have been replaced meanwhile.
-  if (CurrentPuzzle.get() != Scrambled) return;
-  if (!RandomState) {
+  // A preparation cancelled (or stopped by closing) cancels the scramble: the player asked for
+  // nothing else, and a close must save the position as it was.
+  if (CurrentPuzzle.get() != Scrambled || RandomState == TRandomScramble::None) return;
+  if (RandomState == TRandomScramble::Own) {
     TLongOperation Operation(*this);
     TInteractiveLock Lock(*this);
     for (int i = 0; i < Count && !Operation.StopRequested(); ++i) {

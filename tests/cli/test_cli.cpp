@@ -712,3 +712,35 @@ TEST_F(CliTest, ScrambleAndSolveGoBothWays) {
       << Refused.Out;
   EXPECT_EQ(Cli({"scramble", Cube, "--count", "x"}).Code, 2);
 }
+
+// The twelve-sided prism's table of words never fills: its building stops at the budget of the
+// solver's tables, with the file, the limit passed and how to give more, nothing printed, exit 1.
+TEST_F(CliTest, ScrambleAndSolveStopAtTheBudgetOfTheSolversTables) {
+  const std::string Prism = Shipped("Prisms/prism12.xml");
+  struct TCase {
+    std::vector<std::string> Args;
+    const char* Limit;
+  };
+  const TCase Cases[] = {
+      {{"scramble", Prism, "--seed", "7", "--table-memory", "1"}, "its tables passed 1 MB"},
+      {{"scramble", Prism, "--seed", "7", "--table-time", "0.3"}, "its tables "},
+      {{"solve", Prism, "moves", "U", "--table-memory", "1"}, "its tables passed 1 MB"},
+  };
+  for (const TCase& Case : Cases) {
+    const TRun R = Cli(Case.Args);
+    EXPECT_EQ(R.Code, 1) << R.Out;
+    EXPECT_EQ(R.Out.rfind("quorvex-cli " + Case.Args[0] + ": " + Prism + ": too big for the solver: " + Case.Limit, 0),
+              0u)
+        << R.Out;
+    EXPECT_TRUE(Contains(R.Out, "(--table-memory MB and --table-time SECONDS set the budget)\n")) << R.Out;
+    EXPECT_EQ(std::count(R.Out.begin(), R.Out.end(), '\n'), 1) << "the message only: " << R.Out;
+  }
+  // A budget that holds what the puzzle needs changes nothing.
+  const std::string Cube = Shipped("Cubes/cube2.xml");
+  EXPECT_EQ(Cli({"scramble", Cube, "--seed", "5", "--table-memory", "100", "--table-time", "30"}).Out,
+            Cli({"scramble", Cube, "--seed", "5"}).Out);
+  for (const char* Bad : {"0", "x", "-1"}) {
+    EXPECT_EQ(Cli({"scramble", Cube, "--table-memory", Bad}).Code, 2) << Bad;
+    EXPECT_EQ(Cli({"scramble", Cube, "--table-time", Bad}).Code, 2) << Bad;
+  }
+}

@@ -114,6 +114,9 @@ class MainFormTest : public ::testing::Test {
     // The puzzle's own scramble unless a test asks for random-state ones: their solver takes
     // seconds to prepare in a test build.
     if (!RandomStateScrambles) Form->SetRandomStateScrambles(false);
+    // Tests run in Debug and under sanitizers, many times slower than the program players run:
+    // the solver's time budget would turn the megaminx away there.
+    Form->SolverBudget.MaxMs = 10 * 60 * 1000;
     Form->showNormal();
     Form->resize(900, 650);
     QCoreApplication::processEvents();
