@@ -39,10 +39,13 @@ namespace {
 void CheckAsTheWindowShows(const TPuzzle& Puzzle, const std::vector<std::string>& Log) {
   StartNotationOf(Puzzle);
   if (!Puzzle.FParts.empty()) return;
-  std::string Why;
-  for (const std::string& Line : Log)
-    if (Line.find("LoadFrom") != std::string::npos) Why = Line;
-  throw EQuorvexError(Puzzle.Header.FileName + ": builds no parts" + (Why.empty() ? "" : " (" + Why + ")"));
+  // The load's warning of a LoadFrom file not found names the place and the cause.
+  for (std::string Line : Log) {
+    if (Line.find("LoadFrom") == std::string::npos) continue;
+    if (Line.rfind("Warning: ", 0) == 0) Line.erase(0, 9);
+    throw EQuorvexError(Line + "; the document builds no parts");
+  }
+  throw EQuorvexError(Puzzle.Header.FileName + ": the document builds no parts");
 }
 
 }  // namespace
