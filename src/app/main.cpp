@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <memory>
 
+#include "app/uArguments.h"
 #include "app/uBench.h"
 #include "puzzles/uPuzzleClasses.h"
 #include "ui/uMainForm.h"
@@ -15,37 +16,30 @@
 
 namespace {
 
-struct TSwitches {
-  bool ReportMemoryLeaks = false;
-  bool HideLogo = false;
-  bool Bench = false;
-  QStringList BenchDocuments;  // the arguments after --bench
-};
-
-TSwitches ReadSwitches(int argc, char** argv) {
-  TSwitches S;
-  for (int i = 1; i < argc; ++i) {
-    const QString A = QString::fromLocal8Bit(argv[i]);
-    if (A.compare("-ReportMemoryLeaks", Qt::CaseInsensitive) == 0) S.ReportMemoryLeaks = true;
-    if (A.compare("-HideLogo", Qt::CaseInsensitive) == 0) S.HideLogo = true;
-    if (S.Bench) S.BenchDocuments << A;
-    if (A == "--bench") S.Bench = true;
-  }
-  return S;
-}
-
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const TSwitches Switches = ReadSwitches(argc, argv);
+  // Answered before the application object exists: it needs a display, and these need none.
+  if (AsksHelpOrVersion(argc, argv)) {
+    QStringList Raw;
+    for (int i = 1; i < argc; ++i) Raw << QString::fromLocal8Bit(argv[i]);
+    const TArguments Asked = ReadArguments(Raw);
+    std::fputs((Asked.Help ? HelpText() : VersionText()).toLocal8Bit().constData(), stdout);
+    return 0;
+  }
   // Fractional scale factors as the screen asks, rather than rounded ones that blur or clip.
   QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   TSafeApplication App(argc, argv);
   App.setApplicationName("Quorvex");
   // Lets the desktop match the window to its menu entry and icon.
   App.setDesktopFileName("org.quorvex.Quorvex");
+  // Read once Qt has taken its own options out. A switch mistyped in a desktop entry or a script
+  // is said, and the window starts all the same: refusing it would leave a menu click with nothing.
+  const TArguments Switches = ReadArguments(App.arguments().mid(1));
+  if (const QString Problems = Switches.Problems(); !Problems.isEmpty())
+    std::fputs(Problems.toLocal8Bit().constData(), stderr);
   RegisterPuzzleClasses();
   if (Switches.Bench) return RunBench(App, Switches.BenchDocuments);
   const size_t HeapAtStart = HeapInUse();
@@ -57,12 +51,11 @@ int main(int argc, char** argv) {
       Splash->repaint();
       QApplication::processEvents();
     }
-    // The parameters go to the window as they are: a first "-HideLogo" is tried as a file too.
     // The window reports what fails while it starts; what it misses ends the program with the
     // reason, not an abort.
     std::unique_ptr<TMainForm> Made;
     try {
-      Made = std::make_unique<TMainForm>(App.arguments().mid(1), Splash.get());
+      Made = std::make_unique<TMainForm>(Switches.WindowParameters(), Splash.get());
     } catch (const std::exception& E) {
       std::fprintf(stderr, "Quorvex: the window could not start: %s\n", E.what());
       return 1;

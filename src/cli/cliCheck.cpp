@@ -1,11 +1,14 @@
-// check PATH... [--json]: loads every definition document under the paths, one line per file.
+// check PATH... [--json]: loads every definition document under the paths as the window loads
+// it, one line per file.
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <ostream>
 
 #include "cli/cliCommon.h"
+#include "geometry/uErrors.h"
 #include "model/uPuzzle.h"
+#include "notation/uPuzzleNotation.h"
 
 namespace cli {
 
@@ -28,6 +31,25 @@ void CollectFiles(const std::string& PathText, const std::string& Extension, std
   }
 }
 
+namespace {
+
+// What the window does with a definition beyond its load, and fails on: it names the moves (a
+// Notation element naming an axis or layer the puzzle lacks is refused there), and it shows the
+// parts (a document whose body is in a LoadFrom file that is gone shows nothing).
+void CheckAsTheWindowShows(const TPuzzle& Puzzle, const std::vector<std::string>& Log) {
+  StartNotationOf(Puzzle);
+  if (!Puzzle.FParts.empty()) return;
+  // The load's warning of a LoadFrom file not found names the place and the cause.
+  for (std::string Line : Log) {
+    if (Line.find("LoadFrom") == std::string::npos) continue;
+    if (Line.rfind("Warning: ", 0) == 0) Line.erase(0, 9);
+    throw EQuorvexError(Line + "; the document builds no parts");
+  }
+  throw EQuorvexError(Puzzle.Header.FileName + ": the document builds no parts");
+}
+
+}  // namespace
+
 int RunCheck(TArgs Args, std::ostream& Out) {
   const bool Json = Args.Flag("json");
   const auto Pos = Args.Positionals();
@@ -40,7 +62,7 @@ int RunCheck(TArgs Args, std::ostream& Out) {
     std::string Error;
     std::vector<std::string> Log;
     try {
-      LoadPuzzleLogged(Files[i], Log);
+      CheckAsTheWindowShows(*LoadPuzzleLogged(Files[i], Log), Log);
     } catch (const std::exception& E) {
       Error = E.what();
     }

@@ -8,6 +8,7 @@
 #include "cli/cliCommon.h"
 #include "files/uDocumentLint.h"
 #include "geometry/uUtils.h"
+#include "notation/uPuzzleNotation.h"
 
 namespace cli {
 
@@ -75,7 +76,8 @@ int RunLint(TArgs Args, std::ostream& Out) {
   std::vector<TLintWarning> Warnings;
   for (const std::string& File : Files) {
     ResetScript();
-    const auto Found = TDocumentLint::Lint(File);
+    // The window names the moves of what it loads: a Notation it refuses fails the document.
+    const auto Found = TDocumentLint::Lint(File, [](const TPuzzle& Puzzle) { StartNotationOf(Puzzle); });
     Warnings.insert(Warnings.end(), Found.begin(), Found.end());
   }
   const auto Unused = UnusedIncludes(Pos, Files);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 
 #include "cli/cliCommon.h"
@@ -113,7 +114,11 @@ bool PlayMoves(TPuzzle& Puzzle, const std::string& Text) {
   } catch (const ENotationError& E) {
     throw EQuorvexError("moves \"" + Text + "\": " + E.what());
   }
-  return static_cast<int64_t>(ApplyMoves(Puzzle, Moves)) == FlatLength(Moves);
+  // Checked whole: a refusal part-way takes back the moves made before it, and says which.
+  std::string Refusal;
+  if (ApplyMovesWhole(Puzzle, Flatten(Moves), Refusal)) return true;
+  std::cerr << "quorvex-cli: moves \"" << Text << "\": " << Refusal << "\n";
+  return false;
 }
 
 }  // namespace
@@ -180,15 +185,19 @@ int RunPlay(TArgs Args, std::ostream& Out) {
   if (Json) Out << "[";
   Print("load", true, true);
   const std::vector<std::string> Steps(Pos.begin() + 1, Pos.end());
+  bool MovesRefused = false;
   for (size_t i = 0; i < Steps.size(); ++i) {
     const size_t Start = i;
     const bool Done = RunPlayStep(P, Steps, i);
+    MovesRefused = MovesRefused || (!Done && Steps[Start] == "moves");
     std::string Text;
     for (size_t k = Start; k <= i; ++k) Text += (k > Start ? " " : "") + Steps[k];
     Print(Text, Done, false);
   }
   if (Json) Out << "]\n";
-  return kOk;
+  // Every step runs and is listed. A sequence refused fails the run: it was meant whole, and
+  // nothing of it was made. (A single turn or undo refused is reported on its line, as it was.)
+  return MovesRefused ? kFailed : kOk;
 }
 
 }  // namespace cli

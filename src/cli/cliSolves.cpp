@@ -131,7 +131,7 @@ int Import(const TSolvesOptions& O, const std::string& File, std::ostream& Out) 
 int Export(const TSolvesOptions& O, const std::string& File, std::ostream& Out) {
   std::vector<TSolve> Solves;
   if (const auto Store = OpenExisting(O)) Solves = Store->Solves(O.Filter, true);
-  if (const int Error = ReplaceFile(File, WriteSolvesCsv(Solves)))
+  if (const int Error = WriteFileAsAsked(File, WriteSolvesCsv(Solves)))
     throw EQuorvexError(File + ": cannot be written: " + FileErrorText(Error));
   Out << CsvExportSummary(CountCsvExport(Solves), File) << "\n";
   return kOk;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -69,6 +70,10 @@ size_t EditDistance(const std::string& A, const std::string& B) {
 }
 
 std::string Suggestion(const std::string& Name) {
+  // A misspelling tends to be repeated all through a document: each name is weighed once.
+  thread_local std::map<std::string, std::string> Known;
+  if (const auto It = Known.find(Name); It != Known.end()) return It->second;
+  if (Known.size() > 10000) Known.clear();
   std::string Best;
   size_t BestDistance = 3;
   for (const std::string& Known : KnownNames()) {
@@ -78,7 +83,7 @@ std::string Suggestion(const std::string& Name) {
       Best = Known;
     }
   }
-  return Best.empty() ? "" : " (did you mean '" + Best + "'?)";
+  return Known[Name] = Best.empty() ? "" : " (did you mean '" + Best + "'?)";
 }
 
 // One document under inspection: its text for line numbers and the warnings so far.
@@ -92,10 +97,17 @@ class TLintRun {
   void Add(const pugi::xml_node& Node, const std::string& Check, const std::string& Message) {
     Add(LineOf(Node), Check, Message);
   }
+  // Found in a table of where each line starts, made once: a document with tens of thousands of
+  // warnings was scanned from its start again for each one.
   int LineOf(const pugi::xml_node& Node) const {
-    int Line = 0, Column = 0;
-    if (Node) XmlLineColumn(Text, Node.offset_debug(), Line, Column);
-    return Line;
+    if (!Node) return 0;
+    if (FLineStarts.empty()) {
+      FLineStarts.push_back(0);
+      for (size_t i = 0; i < Text.size(); ++i)
+        if (Text[i] == '\n') FLineStarts.push_back(i + 1);
+    }
+    const size_t Offset = std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(Node.offset_debug(), 0)), Text.size());
+    return static_cast<int>(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Offset) - FLineStarts.begin());
   }
   const std::string& FileName() const { return FFileName; }
   std::vector<TLintWarning> Take() { return std::move(FWarnings); }
@@ -106,6 +118,7 @@ class TLintRun {
  private:
   std::string FFileName;
   std::vector<TLintWarning> FWarnings;
+  mutable std::vector<size_t> FLineStarts;
 };
 
 // --- The text ---
@@ -435,7 +448,7 @@ void CheckPuzzle(TLintRun& Run, std::unique_ptr<TPuzzle>& P) {
   CheckMacros(Run, P);
 }
 
-void LoadAndCheck(TLintRun& Run) {
+void LoadAndCheck(TLintRun& Run, const TDocumentLint::TLoadedCheck& Loaded) {
   std::unique_ptr<TPuzzle> Puzzle;
   std::vector<std::string> Log;
   try {
@@ -457,6 +470,16 @@ void LoadAndCheck(TLintRun& Run) {
     Run.Add(0, "load", "the document does not load: not a definition (Data_Version 2 and an Interface needed)");
     return;
   }
+  if (Loaded) {
+    try {
+      Loaded(*Puzzle);
+    } catch (const std::exception& E) {
+      std::string Message = E.what();
+      const int Line = SplitLine(Run.FileName(), Message);
+      Run.Add(Line, "load", "the document does not load: " + Message);
+      return;
+    }
+  }
   CheckPuzzle(Run, Puzzle);
 }
 
@@ -472,7 +495,7 @@ std::string ResolveInclude(const std::string& Name, const std::string& Folder) {
 
 }  // namespace
 
-std::vector<TLintWarning> TDocumentLint::Lint(const std::string& FileName) {
+std::vector<TLintWarning> TDocumentLint::Lint(const std::string& FileName, const TLoadedCheck& Loaded) {
   TLintRun Run(FileName);
   std::error_code Ec;
   if (!fs::is_regular_file(FileName, Ec)) {
@@ -481,12 +504,12 @@ std::vector<TLintWarning> TDocumentLint::Lint(const std::string& FileName) {
   }
   if (!ReadDocument(FileName, Run.Text, Run.Doc)) {
     // The load names the problem with its place.
-    LoadAndCheck(Run);
+    LoadAndCheck(Run, Loaded);
     return Run.Take();
   }
   CheckNames(Run, Run.Doc.document_element(), true);
   CheckTags(Run, Run.Doc.document_element());
-  LoadAndCheck(Run);
+  LoadAndCheck(Run, Loaded);
   std::vector<TLintWarning> All = Run.Take();
   const std::vector<std::string> Intended = IntendedIn(Run.Doc);
   std::erase_if(All, [&](const TLintWarning& W) {

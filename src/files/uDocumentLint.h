@@ -11,10 +11,13 @@
 // for nothing. Owns nothing beyond one call.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "geometry/uReal.h"
+
+class TPuzzle;
 
 struct TLintWarning {
   std::string File;
@@ -31,8 +34,13 @@ class TDocumentLint {
   static constexpr TReal kMinRadius = 0.8L;
   static constexpr TReal kMaxRadius = 1.05L;
 
+  // What a caller checks on the puzzle just as it loaded, before any other check turns it: layers
+  // above this one (the notation) do their part of the load here. An error raised is a "load"
+  // warning, with the line its message names.
+  using TLoadedCheck = std::function<void(const TPuzzle& Loaded)>;
+
   // Every check on one definition document.
-  static std::vector<TLintWarning> Lint(const std::string& FileName);
+  static std::vector<TLintWarning> Lint(const std::string& FileName, const TLoadedCheck& Loaded = {});
   // The files a document (or an include file) reads besides itself, found from its text: LoadFrom
   // files and the files of INCLUDE and USES in its scripts, that exist, as absolute paths.
   static std::vector<std::string> IncludedFiles(const std::string& FileName);

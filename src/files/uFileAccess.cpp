@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -138,7 +139,38 @@ int ReadWholeFile(const std::string& FileName, std::string& Bytes) {
   return 0;
 }
 
-int ReplaceFile(const std::string& FileName, std::string_view Bytes) {
+namespace {
+
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit on following links
+
+// The file a write to FileName means: the end of its chain of symbolic links (the link itself
+// stays a link, and the temporary is made where the target lives, so that the rename stays on
+// one file system). A dangling link names the file to create. 0, or the reason (ELOOP).
+int WriteTarget(const std::string& FileName, std::string& Target) {
+  Target = FileName;
+  for (int Hop = 0;; ++Hop) {
+    struct stat Info;
+    if (::lstat(Target.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) return 0;
+    if (Hop >= kMaxLinkHops) return ELOOP;
+    struct stat Followed;
+    if (::stat(Target.c_str(), &Followed) == 0) {
+      // An existing end: the system resolves the whole chain, links of the folders included.
+      char* Real = ::realpath(Target.c_str(), nullptr);
+      if (!Real) return errno;
+      Target = Real;
+      std::free(Real);
+      return 0;
+    }
+    std::string Link(4096, '\0');
+    const ssize_t Length = ::readlink(Target.c_str(), Link.data(), Link.size());
+    if (Length < 0) return errno;
+    Link.resize(static_cast<size_t>(Length));
+    const size_t Slash = Target.rfind('/');
+    Target = Link.starts_with('/') || Slash == std::string::npos ? Link : Target.substr(0, Slash + 1) + Link;
+  }
+}
+
+int ReplaceRegularFile(const std::string& FileName, std::string_view Bytes) {
   std::string Temporary = TemporaryTemplate(FileName);
   TFd Fd(::mkostemp(Temporary.data(), O_CLOEXEC));
   if (Fd.Get() < 0) return errno;
@@ -151,6 +183,39 @@ int ReplaceFile(const std::string& FileName, std::string_view Bytes) {
   if (Error) ::unlink(Temporary.c_str());
   return Error;
 }
+
+// A device, a pipe or a socket, written as it is: opened without waiting for a reader (a pipe
+// nobody reads is refused with ENXIO, never waited on), then written in blocking mode.
+int WriteInPlace(const std::string& FileName, std::string_view Bytes) {
+  TFd Fd(::open(FileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (Fd.Get() < 0) return errno;
+  struct stat Info;
+  if (::fstat(Fd.Get(), &Info) != 0) return errno;
+  if (S_ISREG(Info.st_mode) || S_ISDIR(Info.st_mode)) return EINVAL;  // changed since it was looked at
+  const int Flags = ::fcntl(Fd.Get(), F_GETFL);
+  if (Flags < 0 || ::fcntl(Fd.Get(), F_SETFL, Flags & ~O_NONBLOCK) != 0) return errno;
+  if (const int Error = WriteAll(Fd.Get(), Bytes)) return Error;
+  return Fd.Close() == 0 ? 0 : errno;
+}
+
+int Replace(const std::string& FileName, std::string_view Bytes, bool InPlaceWhenSpecial) {
+  std::string Target;
+  if (const int Error = WriteTarget(FileName, Target)) return Error;
+  struct stat Info;
+  if (::stat(Target.c_str(), &Info) != 0) {
+    if (errno != ENOENT) return errno;
+    return ReplaceRegularFile(Target, Bytes);
+  }
+  if (S_ISREG(Info.st_mode)) return ReplaceRegularFile(Target, Bytes);
+  if (S_ISDIR(Info.st_mode)) return EISDIR;
+  return InPlaceWhenSpecial ? WriteInPlace(Target, Bytes) : EINVAL;
+}
+
+}  // namespace
+
+int ReplaceFile(const std::string& FileName, std::string_view Bytes) { return Replace(FileName, Bytes, false); }
+
+int WriteFileAsAsked(const std::string& FileName, std::string_view Bytes) { return Replace(FileName, Bytes, true); }
 
 bool IsMissingFile(int Error) { return Error == ENOENT || Error == ENOTDIR; }
 

@@ -19,7 +19,13 @@ int ReadWholeFile(const std::string& FileName, std::string& Bytes);
 // to the disk and renames it over FileName. The new file keeps the permissions of the file it
 // replaces, else gets 0666 less the umask. 0 on success; else the system's reason, with the
 // temporary removed and FileName as it was.
+// A symbolic link is followed to the end of its chain and its target written (a dangling link's
+// target created); the link stays. A target that exists and is not a regular file is never
+// replaced: EISDIR for a folder, EINVAL for a device, a pipe or a socket.
 int ReplaceFile(const std::string& FileName, std::string_view Bytes);
+// ReplaceFile for an output the user named: a device, a pipe or a socket there (/dev/stdout) is
+// written in place instead of refused; a pipe that nobody reads gives ENXIO at once.
+int WriteFileAsAsked(const std::string& FileName, std::string_view Bytes);
 
 // True for the reasons of ReadWholeFile that mean the file does not exist.
 bool IsMissingFile(int Error);

@@ -142,8 +142,13 @@ void FillAxisFrom(TAxis& Axis, const TAxisTexts& T) {
 }
 
 // A zero direction would give an axis of not-a-number planes that every later test fails on.
-TVector UnitDirection(const TVector& V) {
-  if (V.SumOfSquares() < 1e-20L) throw EQuorvexError("TXmlReadWrite: axis direction is zero");
+// Where names the element ("FILE:LINE: "). Written so that a direction that is not a number
+// fails too: such an axis loaded, and everything that turned or drew it went wrong after.
+TVector UnitDirection(const TVector& V, const std::string& Where) {
+  const TReal Length = V.SumOfSquares();
+  if (std::isnan(Length)) throw EQuorvexError(Where + "TXmlReadWrite: axis direction is not a number");
+  if (!(Length >= 1e-20L)) throw EQuorvexError(Where + "TXmlReadWrite: axis direction is zero");
+  if (!std::isfinite(Length)) throw EQuorvexError(Where + "TXmlReadWrite: axis direction is infinite");
   return V.Norm();
 }
 
@@ -536,7 +541,7 @@ bool TXmlReadWrite::LineLoadFromXml(TLine& Line, const pugi::xml_node& Node) {
   TVector Direction(1, 0, 0);
   XmlGetVector(Base, Node, "BaseVector");
   XmlGetVector(Direction, Node, "NormVector");
-  Line = MakeLine(Base, UnitDirection(Direction));
+  Line = MakeLine(Base, UnitDirection(Direction, XmlWhere(Node)));
   return true;
 }
 
@@ -580,7 +585,7 @@ bool TXmlReadWrite::AxesLoadFromXml(TPuzzle& Puzzle, const pugi::xml_node& Node)
   if (!Directions.empty()) {
     const TAxisTexts Group = ReadGroupTexts(Node);
     for (const TVector& Direction : Directions) {
-      auto Axis = std::make_unique<TAxis>(UnitDirection(Direction));
+      auto Axis = std::make_unique<TAxis>(UnitDirection(Direction, XmlWhere(Node)));
       FillAxisFrom(*Axis, Group);
       Puzzle.FAxes.push_back(std::move(Axis));
     }

@@ -15,6 +15,10 @@ constexpr TReal kFullTurn = 2 * kPi;
 constexpr TReal kStopTolerance = 1e-4L;
 // How far n whole steps may miss a full turn and still count as dividing it.
 constexpr TReal kDivisibleTolerance = 1e-6L;
+// The default limits, which mean none; and how far an unlimited angle may run before it is
+// brought back by whole turns (a thousand turns: far from the limits, and rare).
+constexpr TReal kUnlimitedAngle = 1000000;
+constexpr TReal kReduceBeyond = 1024 * kFullTurn;
 
 // Shortest text that reads back as the same double, "." as separator whatever the locale.
 std::string RealToText(TReal x) {
@@ -40,6 +44,12 @@ void TLayer::SetTurningAngle(TReal x) {
   if (std::fabs(x) < kStopTolerance) return;
   const auto Count = static_cast<int64_t>(n);  // a negative step gives a negative count: no stops
   for (int64_t k = 0; k < Count; ++k) AddAvailableAngle(x * static_cast<TReal>(k));
+}
+
+void TLayer::AddAngle(TReal Delta) {
+  Angle += Delta;
+  const bool Unlimited = MinAngle <= -kUnlimitedAngle && MaxAngle >= kUnlimitedAngle;
+  if (Unlimited && std::fabs(Angle) > kReduceBeyond) Angle = std::remainder(Angle, kFullTurn);
 }
 
 void TLayer::AddAvailableAngle(TReal NewAngle) {

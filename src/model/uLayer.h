@@ -19,7 +19,9 @@ class TLayer {
   void SetTurningAngle(TReal x);
   // Adds one stop (normalised into (−π, π]) unless the layer is fixed or a stop lies within 1e-4.
   void AddAvailableAngle(TReal NewAngle);
-  void AddAngle(TReal Delta) { Angle += Delta; }
+  // Turns Angle by Delta. A layer without limits is kept within some thousand radians by whole
+  // turns, so that endless turning never brings it near ±1000000, which the range reads as a limit.
+  void AddAngle(TReal Delta);
   // The smallest stop, repeated every full turn, not below Al − 1e-4; Al itself without stops.
   TReal GetNextAngle(TReal Al) const;
   // The largest stop, repeated every full turn, not above Al + 1e-4; Al itself without stops.

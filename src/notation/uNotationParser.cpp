@@ -65,9 +65,13 @@ class TParser {
   // group := "(" sequence ")" suffix
   TMoveNode Group() {
     const TToken& Open = Take();
+    if (FDepth >= kMaxGroupNesting)
+      Fail(Open, "nests groups more than " + std::to_string(kMaxGroupNesting) + " deep");
     TMoveNode Node;
     Node.IsGroup = true;
+    ++FDepth;
     Node.Children = Sequence(true);
+    --FDepth;
     if (Peek().Kind != TTokenKind::Close) Fail(Open, "is not closed");
     if (Node.Children.empty()) Fail(Open, "opens a group without moves");
     Take();
@@ -219,6 +223,7 @@ class TParser {
   std::vector<TToken> FTokens;
   const TNotation& FNotation;
   size_t FPos = 0;
+  int FDepth = 0;  // groups open around the current token
 };
 
 }  // namespace

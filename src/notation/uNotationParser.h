@@ -20,4 +20,8 @@
 #include "notation/uMoves.h"
 #include "notation/uNotation.h"
 
+// Groups may nest this deep and no deeper: the reader and everything that walks the tree recurse
+// once per level, and no person writes more than a few.
+inline constexpr int kMaxGroupNesting = 100;
+
 TMoveSequence ParseMoves(std::string_view Text, const TNotation& Notation);

@@ -103,6 +103,35 @@ size_t ApplyMoves(TPuzzle& Puzzle, const TMoveSequence& Sequence) {
   return Made;
 }
 
+bool ApplyMovesWhole(TPuzzle& Puzzle, const std::vector<TMove>& Moves, std::string& Refusal,
+                     const std::function<bool(size_t Made)>& Going) {
+  const size_t Before = Puzzle.UndoStack.size();
+  // Taken aside: the first turn clears it, and a refusal puts it back.
+  std::vector<std::unique_ptr<TTurn>> Redo = std::move(Puzzle.RedoStack);
+  Puzzle.RedoStack.clear();
+  for (size_t i = 0; i < Moves.size(); ++i) {
+    const bool Stopped = Going && !Going(i);
+    if (!Stopped && ApplyMove(Puzzle, Moves[i])) continue;
+    Refusal = "move " + std::to_string(i + 1) + " of " + std::to_string(Moves.size()) +
+              (Stopped ? " was not made: the sequence was stopped" : " was refused by the puzzle");
+    if (!Puzzle.UndoRecordEnabled()) {
+      Refusal += "; the " + std::to_string(i) + " before it stay made";
+      return false;
+    }
+    while (Puzzle.UndoStack.size() > Before)
+      if (!Puzzle.Undo(false)) break;
+    if (Puzzle.UndoStack.size() > Before) {
+      Refusal += "; " + std::to_string(Puzzle.UndoStack.size() - Before) + " turns made before it could not be undone";
+      return false;
+    }
+    Puzzle.RedoStack = std::move(Redo);
+    Refusal += "; nothing was made";
+    return false;
+  }
+  if (Moves.empty()) Puzzle.RedoStack = std::move(Redo);
+  return true;
+}
+
 std::optional<TMove> MoveFromTurn(const TNotation& Notation, const TPuzzle& Puzzle, int32_t AxisNo,
                                   const TLayerFlags& Layers, TReal Angle) {
   TMove Move{AxisNo, Layers, 0, TMoveUnit::Quarter};

@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "model/uAxis.h"
 #include "notation/uMoves.h"
@@ -37,6 +40,14 @@ bool ApplyMove(TPuzzle& Puzzle, const TMove& Move);
 // The flattened sequence in order, each move resolved where the one before left the puzzle, up to
 // the first move that is refused; the number made.
 size_t ApplyMoves(TPuzzle& Puzzle, const TMoveSequence& Sequence);
+// The flattened moves made whole or not at all: each resolved where the one before left the
+// puzzle; at the first one refused, every turn made since the call is undone and the redo history
+// put back as it was, and Refusal says which move it was (numbered from 1). True when all were
+// made. A puzzle that records no history cannot be put back: its turns made stay, as Refusal says.
+// Going, when given, is asked before each move with the number made so far (for progress); false
+// stops the sequence, which is then taken back as a refusal is.
+bool ApplyMovesWhole(TPuzzle& Puzzle, const std::vector<TMove>& Moves, std::string& Refusal,
+                     const std::function<bool(size_t Made)>& Going = {});
 // The move a turn of the puzzle was: quarter turns on a cube when the angle is a whole number of
 // them, else stops, counted on the layers as they now stand, so call it right after the turn.
 // Nullopt for a turn of no angle or one that does not end on a stop.

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 
 TMovesPanel::TMovesPanel(QWidget* Parent) : QDockWidget("Moves", Parent) {
   setObjectName("MovesPanel");
@@ -25,6 +26,9 @@ TMovesPanel::TMovesPanel(QWidget* Parent) : QDockWidget("Moves", Parent) {
   Row->addWidget(new QLabel("Make:", Body));
   FEntry = new QLineEdit(Body);
   FEntry->setPlaceholderText("R U R' U'  or  (R U)3  or  2A0+");
+  // A pasted sequence is never cut short (the default keeps 32767 characters and drops the rest
+  // without a word): the reader refuses, with its column, what is too long to make.
+  FEntry->setMaxLength(std::numeric_limits<int>::max());
   Row->addWidget(FEntry, 1);
   FAtOnce = new QCheckBox("At once", Body);
   Row->addWidget(FAtOnce);

@@ -299,8 +299,9 @@ TEST_F(AuthoringTest, PlayRefusesAnglesThatAreNoStopAndUnknownMacros) {
 
 TEST_F(AuthoringTest, CheckAndInfoShowTheLoadsOwnWarnings) {
   const std::string Missing = Write("missing.xml", CubeDocument("", "    <LoadFrom File=\"gone.inc\"/>\n    <RemoveAllVisible/>\n"));
+  // Nothing to show, as in the window: the document fails.
   const TRun Check = Cli({"check", Missing});
-  EXPECT_EQ(Check.Code, 0) << Check.Out;
+  EXPECT_EQ(Check.Code, 1) << Check.Out;
   std::ifstream In(Missing);
   const std::string Text((std::istreambuf_iterator<char>(In)), {});
   const std::string Where = Missing + ":" + std::to_string(LineOf(Text, "gone.inc")) + ": ";

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,7 +126,7 @@ TEST_F(CliTest, PlayMovesInTheNotation) {
   // The puzzle's own rules still hold: the irreversible cube refuses to turn back.
   const TRun Refused = Cli({"play", std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Special/irreversible3.xml", "moves",
                             "R", "moves", "R'"});
-  ASSERT_EQ(Refused.Code, 0) << Refused.Out;
+  EXPECT_EQ(Refused.Code, 1) << Refused.Out;
   EXPECT_NE(Refused.Out.find("moves R': refused"), std::string::npos) << Refused.Out;
 
   // Names from the document and the generic form: on the pyraminx, the base layer turned back
@@ -170,7 +171,8 @@ TEST_F(CliTest, ASessionOnEveryPuzzleClassEndsCleanly) {
     fs::remove(Saved);
     // One stop of the first layer, whatever its step: a turn between stops is refused.
     const TRun R = Cli({"play", Source, "--seed", "3", "moves", "A0-", "scramble", "undo", "save", Saved});
-    ASSERT_EQ(R.Code, 0) << Document << "\n" << R.Out;
+    // A refused sequence fails the run, after every step has run.
+    ASSERT_EQ(R.Code, R.Out.find("moves A0-: refused") == std::string::npos ? 0 : 1) << Document << "\n" << R.Out;
     const std::string Loaded = DigestOfLine(R.Out, "load:");
     const std::string Scrambled = DigestOfLine(R.Out, "scramble:");
     const std::string Undone = DigestOfLine(R.Out, "undo:");
@@ -195,6 +197,87 @@ TEST_F(CliTest, CheckReportsEachFile) {
   EXPECT_EQ(Bad.Code, 1) << Bad.Out;
   EXPECT_NE(Bad.Out.find("\"ok\":false"), std::string::npos) << Bad.Out;
   EXPECT_NE(Bad.Out.find("malformed.xml:"), std::string::npos) << Bad.Out;
+}
+
+TEST_F(CliTest, CheckAndLintFailOnWhatTheWindowFailsOn) {
+  // Each document names the place of its fault: the line where one element is to blame.
+  const struct {
+    const char* File;
+    const char* Reason;
+  } Cases[] = {
+      {"broken-notation.xml", ":39: Notation: "},
+      {"broken-script.xml", ":38: "},
+      {"broken-xml.xml", ":37:3: Start-end tags mismatch"},
+      {"broken-loadfrom.xml", ":16: LoadFrom: missing-body.inc was not found"},
+      {"broken-nan-axis.xml", ":11: TXmlReadWrite: axis direction is not a number"},
+  };
+  for (const auto& C : Cases) {
+    const std::string File = Fixture(std::string("bad/") + C.File);
+    const TRun Check = Cli({"check", File});
+    EXPECT_EQ(Check.Code, 1) << Check.Out;
+    EXPECT_NE(Check.Out.find(File + ":"), std::string::npos) << Check.Out;
+    EXPECT_EQ(Check.Out.find(": ok"), std::string::npos) << Check.Out;
+    EXPECT_NE(Check.Out.find(C.Reason), std::string::npos) << C.Reason << "\n" << Check.Out;
+    const TRun Lint = Cli({"lint", File});
+    EXPECT_EQ(Lint.Code, 1) << Lint.Out;
+    EXPECT_NE(Lint.Out.find("[load"), std::string::npos) << Lint.Out;
+  }
+}
+
+TEST_F(CliTest, PlayMovesKeepsTheLimitsOfTheReader) {
+  const std::string Cube = std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Cubes/cube3.xml";
+  const TRun Deep = Cli({"play", Cube, "moves", std::string(30000, '(') + "R"});
+  EXPECT_EQ(Deep.Code, 1) << Deep.Out.substr(0, 300);
+  EXPECT_NE(Deep.Out.find("column 101: '(' nests groups more than 100 deep"), std::string::npos)
+      << Deep.Out.substr(0, 300);
+  const TRun Long = Cli({"play", Cube, "moves", "((R U)9999)99"});
+  EXPECT_EQ(Long.Code, 1);
+  EXPECT_NE(Long.Out.find("longer than 100000 turns"), std::string::npos) << Long.Out;
+}
+
+TEST_F(CliTest, ALongSequenceIsMadeWholeOrNotAtAll) {
+  // A layer's turned angle once grew with every turn until, past 1e6 radians, it read as the
+  // layer's limit: the 64th of these moves was refused, the 63 before it stayed, and the run
+  // ended well.
+  const std::string Cube = std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Cubes/cube3.xml";
+  const TRun Far = Cli({"play", Cube, "moves", "(A0+9999)100"});
+  EXPECT_EQ(Far.Code, 0) << Far.Out;
+  EXPECT_NE(Far.Out.find("moves (A0+9999)100: solved, undo 100, redo 0"), std::string::npos) << Far.Out;
+  const std::string Mega = std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Other shapes/megaminx.xml";
+  const TRun Around = Cli({"play", Mega, "moves", "(A0+9999)80"});
+  EXPECT_EQ(Around.Code, 0) << Around.Out;
+  EXPECT_NE(Around.Out.find("undo 80, redo 0"), std::string::npos) << Around.Out;
+
+  // Refused part-way: what was made before is taken back, the history as it was, and the run fails.
+  const std::string Irreversible = std::string(QUORVEX_SOURCE_DIR) + "/data/Puzzles/Special/irreversible3.xml";
+  const TRun Refused = Cli({"play", Irreversible, "moves", "R", "undo", "moves", "U R R'"});
+  EXPECT_EQ(Refused.Code, 1) << Refused.Out;
+  EXPECT_NE(Refused.Out.find("moves U R R': refused, solved, undo 0, redo 1"), std::string::npos) << Refused.Out;
+  EXPECT_EQ(DigestOfLine(Refused.Out, "moves U R R':"), DigestOfLine(Refused.Out, "load:"));
+  EXPECT_NE(Refused.Out.find("move 3 of 3 was refused by the puzzle; nothing was made"), std::string::npos)
+      << Refused.Out;
+}
+
+TEST_F(CliTest, NewForceReplacesOnlyARegularFile) {
+  const fs::path Real = Dir / "real.xml";
+  { std::ofstream(Real) << "mine"; }
+  fs::create_symlink(Real, Dir / "link.xml");
+  const TRun Linked = Cli({"new", "cube", (Dir / "link.xml").string(), "--force"});
+  EXPECT_EQ(Linked.Code, 0) << Linked.Out;
+  EXPECT_TRUE(fs::is_symlink(Dir / "link.xml"));
+  EXPECT_GT(fs::file_size(Real), 100u) << "the link's target is written";
+
+  const fs::path Pipe = Dir / "pipe.xml";
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", Dir / "null.xml");
+  for (const fs::path& Special : {Pipe, Dir / "null.xml", fs::path("/dev/null")}) {
+    const TRun Refused = Cli({"new", "cube", Special.string(), "--force"});
+    EXPECT_EQ(Refused.Code, 1) << Refused.Out;
+    EXPECT_NE(Refused.Out.find("not a regular file"), std::string::npos) << Refused.Out;
+  }
+  EXPECT_EQ(fs::status(Pipe).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_symlink(Dir / "null.xml"));
+  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
 }
 
 TEST_F(CliTest, ScriptAndEval) {

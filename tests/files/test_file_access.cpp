@@ -93,6 +93,59 @@ TEST(FileAccess, AFailedReplaceLeavesTheTargetAndNoTemporary) {
   EXPECT_EQ(FolderNames(Dir.Path()), (std::set<std::string>{"taken.xml"}));
 }
 
+TEST(FileAccess, ALinkIsFollowedAndItsTargetWritten) {
+  TTempDir Dir;
+  const std::string Real = Dir.Write("real/state.cub", "old");
+  fs::create_symlink(Real, Dir.Path() + "absolute.cub");
+  fs::create_symlink("real/state.cub", Dir.Path() + "relative.cub");
+  fs::create_symlink("relative.cub", Dir.Path() + "chain.cub");
+  fs::create_symlink("real/new.cub", Dir.Path() + "dangling.cub");
+  for (const char* Link : {"absolute.cub", "relative.cub", "chain.cub"}) {
+    ASSERT_EQ(ReplaceFile(Dir.Path() + Link, Link), 0) << Link;
+    EXPECT_TRUE(fs::is_symlink(Dir.Path() + Link)) << Link << " stays a link";
+    EXPECT_EQ(Dir.Read("real/state.cub"), Link);
+  }
+  ASSERT_EQ(ReplaceFile(Dir.Path() + "dangling.cub", "created"), 0);
+  EXPECT_TRUE(fs::is_symlink(Dir.Path() + "dangling.cub"));
+  EXPECT_EQ(Dir.Read("real/new.cub"), "created");
+  EXPECT_EQ(FolderNames(Dir.Path() + "real"), (std::set<std::string>{"state.cub", "new.cub"}));
+  fs::create_symlink("loop2.cub", Dir.Path() + "loop1.cub");
+  fs::create_symlink("loop1.cub", Dir.Path() + "loop2.cub");
+  EXPECT_EQ(ReplaceFile(Dir.Path() + "loop1.cub", "x"), ELOOP);
+}
+
+TEST(FileAccess, WhatIsNotARegularFileIsNeverReplaced) {
+  // A device, a pipe or a folder where the file should be (directly or through a link) stays what
+  // it was: refused by a replace, written in place only when the user named it as the output.
+  TTempDir Dir;
+  const std::string Pipe = Dir.Path() + "pipe.csv";
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", Dir.Path() + "null.cub");
+  fs::create_directory(Dir.Path() + "folder.cub");
+  const struct {
+    std::string File;
+    int Replace;    // ReplaceFile
+    int AsAsked;    // WriteFileAsAsked
+  } Cases[] = {
+      {Pipe, EINVAL, ENXIO},  // nobody reads it: refused at once, never waited on
+      {"/dev/null", EINVAL, 0},
+      {Dir.Path() + "null.cub", EINVAL, 0},
+      {Dir.Path() + "folder.cub", EISDIR, EISDIR},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(ReplaceFile(C.File, "bytes"), C.Replace) << C.File;
+    EXPECT_EQ(WriteFileAsAsked(C.File, "bytes"), C.AsAsked) << C.File;
+  }
+  EXPECT_EQ(fs::status(Pipe).type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+  EXPECT_TRUE(fs::is_symlink(Dir.Path() + "null.cub"));
+  EXPECT_TRUE(fs::is_directory(Dir.Path() + "folder.cub"));
+  EXPECT_EQ(FolderNames(Dir.Path()), (std::set<std::string>{"pipe.csv", "null.cub", "folder.cub"}));
+  // A regular file is replaced by either.
+  ASSERT_EQ(WriteFileAsAsked(Dir.Path() + "plain.csv", "rows"), 0);
+  EXPECT_EQ(Dir.Read("plain.csv"), "rows");
+}
+
 TEST(FileAccess, ALongNameStillGetsItsTemporary) {
   TTempDir Dir;
   const std::string Name(250, 'n');

@@ -95,6 +95,24 @@ TEST_F(CubeParser, GroupsBecomeNodes) {
   EXPECT_EQ(Parsed[2].Repeat, 1);
 }
 
+TEST_F(CubeParser, GroupsNestAHundredDeepAndNoDeeper) {
+  // Each level of groups is a level of recursion in the reader: thousands of "(" once overflowed
+  // its stack. The limit is said at the first group too deep, wherever the text ends.
+  const std::string Deepest = std::string(kMaxGroupNesting, '(') + "R" + std::string(kMaxGroupNesting, ')');
+  const TMoveSequence Parsed = ParseMoves(Deepest, Cube->Notation);
+  EXPECT_EQ(FlatLength(Parsed), 1);
+  EXPECT_EQ(Flatten(Parsed), Flatten(ParseMoves("R", Cube->Notation)));
+  const std::string Message = "column 101: '(' nests groups more than 100 deep";
+  for (const std::string& Text : {"(" + Deepest + ")", std::string(30000, '(') + "R", "U " + std::string(50000, '(')}) {
+    try {
+      ParseMoves(Text, Cube->Notation);
+      ADD_FAILURE() << Text.size() << " characters accepted";
+    } catch (const ENotationError& E) {
+      EXPECT_EQ(std::string(E.what()), Text[0] == 'U' ? "column 103: '(' nests groups more than 100 deep" : Message);
+    }
+  }
+}
+
 struct TErrorCase {
   const char* File;
   const char* Text;

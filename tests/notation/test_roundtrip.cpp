@@ -150,3 +150,37 @@ TEST_P(ShippedNotation, EveryMouseTurnIsWrittenAsAMoveThatMakesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Collection, ShippedNotation, ::testing::ValuesIn(ShippedDocuments()), CaseName);
+
+TEST(WholeSequences, AStoppedOrRefusedSequenceTakesBackWhatItMade) {
+  TNotedPuzzle Noted = LoadNoted(ShippedFile("Special/irreversible3.xml"));
+  TPuzzle& P = *Noted.Puzzle;
+  std::string Refusal;
+  // One turn to redo, kept across the sequences taken back.
+  ASSERT_TRUE(ApplyMovesWhole(P, Flatten(ParseMoves("U", Noted.Notation)), Refusal));
+  ASSERT_TRUE(P.Undo(false));
+  ASSERT_EQ(P.RedoStack.size(), 1u);
+  const std::vector<TVector> Start = P.FParts[0]->Vertices();
+
+  EXPECT_FALSE(ApplyMovesWhole(P, Flatten(ParseMoves("R U R'", Noted.Notation)), Refusal));
+  EXPECT_EQ(Refusal, "move 3 of 3 was refused by the puzzle; nothing was made");
+  EXPECT_EQ(P.UndoCount(), 0);
+  EXPECT_EQ(P.RedoStack.size(), 1u);
+  const std::vector<TVector>& Back = P.FParts[0]->Vertices();
+  ASSERT_EQ(Back.size(), Start.size());
+  for (size_t i = 0; i < Back.size(); ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(static_cast<double>(Back[i].FData[k] - Start[i].FData[k]), 0.0, 1e-9);
+
+  std::vector<size_t> Asked;
+  EXPECT_FALSE(ApplyMovesWhole(P, Flatten(ParseMoves("R U F", Noted.Notation)), Refusal, [&](size_t Made) {
+    Asked.push_back(Made);
+    return Made < 2;
+  }));
+  EXPECT_EQ(Asked, (std::vector<size_t>{0, 1, 2}));
+  EXPECT_EQ(Refusal, "move 3 of 3 was not made: the sequence was stopped; nothing was made");
+  EXPECT_EQ(P.UndoCount(), 0);
+  EXPECT_EQ(P.RedoStack.size(), 1u);
+
+  EXPECT_TRUE(ApplyMovesWhole(P, Flatten(ParseMoves("R U", Noted.Notation)), Refusal));
+  EXPECT_EQ(P.UndoCount(), 2);
+  EXPECT_TRUE(P.RedoStack.empty());
+}

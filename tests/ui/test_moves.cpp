@@ -2,6 +2,7 @@
 // scheme, any puzzle; the moves panel takes a typed sequence and shows the history; keys typed
 // into the panel's entry never turn anything.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
@@ -76,6 +77,21 @@ TEST_F(MainFormTest, TheMovesPanelMakesTypedSequencesAndKeysTypedThereTurnNothin
   }
   EXPECT_EQ(F.StatusText(), "Status: Solved!");
   EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 2 + 2 + 24 + 12);
+}
+
+TEST_F(MainFormTest, AVeryLongSequenceIsKeptWhole) {
+  // The last move past 32 768 characters was cut from "U2" to "U" without a word.
+  TMainForm& F = Start();
+  QLineEdit* Entry = F.MovesPanel()->Entry();
+  QString Long;
+  for (int i = 0; i < 10922; ++i) Long += "R2 ";
+  Long += "U2";
+  Entry->setText(Long);
+  EXPECT_EQ(Entry->text(), Long);
+  Entry->clear();
+  QApplication::clipboard()->setText(Long);
+  Entry->paste();
+  EXPECT_EQ(Entry->text(), Long);
 }
 
 TEST_F(MainFormTest, TheGenericKeysTurnTheMegaminx) {

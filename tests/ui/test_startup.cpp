@@ -1,7 +1,10 @@
 // Start-up order, settings and the saved state across two starts, a failed load, status texts.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
+
+#include "app/uArguments.h"
 
 #include "files/uXmlReadWrite.h"
 #include "geometry/uMatrix.h"
@@ -58,6 +61,73 @@ TEST_F(MainFormTest, ParameterThenSavedStateThenDefault) {
   }
   TMainForm& Given = Start({Path("given.cub")});
   EXPECT_EQ(Given.CurrentPuzzle->Header.FileName, Path("given.cub").toStdString());
+}
+
+TEST(ProgramArguments, TheFileIsTakenWhereverItStandsAndUnknownSwitchesAreSaid) {
+  struct TCase {
+    QStringList Args;
+    QString File;
+    QStringList Window;  // what the window gets
+    QStringList Unknown;
+    QStringList Ignored;
+  } Cases[] = {
+      {{"-HideLogo", "a.xml"}, "a.xml", {"a.xml", "-HideLogo"}, {}, {}},
+      {{"a.xml", "-hidelogo"}, "a.xml", {"a.xml", "-HideLogo"}, {}, {}},
+      {{"-ReportMemoryLeaks", "-CheckFileAge", "b.cub"}, "b.cub", {"b.cub", "-checkfileage"}, {}, {}},
+      {{"--frobnicate", "a.xml", "-x", "b.xml"}, "a.xml", {"a.xml"}, {"--frobnicate", "-x"}, {"b.xml"}},
+      {{"-HideLogo", "--", "-odd.xml"}, "-odd.xml", {"-odd.xml", "-HideLogo"}, {}, {}},
+      {{"-HideLogo"}, "", {"-HideLogo"}, {}, {}},
+  };
+  for (const TCase& C : Cases) {
+    const QString What = C.Args.join(' ');
+    const TArguments A = ReadArguments(C.Args);
+    EXPECT_EQ(A.File, C.File) << What.toStdString();
+    EXPECT_EQ(A.WindowParameters(), C.Window) << What.toStdString();
+    EXPECT_EQ(A.Unknown, C.Unknown) << What.toStdString();
+    EXPECT_EQ(A.IgnoredFiles, C.Ignored) << What.toStdString();
+    for (const QString& Word : C.Unknown + C.Ignored)
+      EXPECT_TRUE(A.Problems().contains("'" + Word + "'")) << What.toStdString();
+    if (C.Unknown.isEmpty() && C.Ignored.isEmpty()) EXPECT_TRUE(A.Problems().isEmpty()) << What.toStdString();
+  }
+  const TArguments Bench = ReadArguments({"-HideLogo", "--bench", "x.xml", "-HideLogo"});
+  EXPECT_TRUE(Bench.Bench);
+  EXPECT_EQ(Bench.BenchDocuments, QStringList({"x.xml", "-HideLogo"}));
+}
+
+TEST_F(MainFormTest, AFileAfterASwitchIsOpened) {
+  TMainForm& First = Start();
+  ASSERT_TRUE(First.CurrentPuzzle->RotateLayer(0, 0, kPi / 2, false));
+  First.SavePuzzleToFile(Path("given.cub"));
+  Abandon();
+  TMainForm& F = Start(ReadArguments({"-HideLogo", Path("given.cub"), "-Unknown"}).WindowParameters());
+  EXPECT_EQ(F.CurrentPuzzle->Header.FileName, Path("given.cub").toStdString());
+  EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 1);
+}
+
+TEST(ProgramArguments, HelpAndVersionAnswerWithoutADisplay) {
+  // The real program, where no window can be made: it must answer before it tries to.
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.remove("DISPLAY");
+  Env.remove("WAYLAND_DISPLAY");
+  Env.insert("QT_QPA_PLATFORM", "xcb");
+  const struct {
+    QStringList Args;
+    const char* Says;
+  } Cases[] = {
+      {{"--help"}, "Usage: quorvex [FILE]"},
+      {{"-HideLogo", "some.xml", "--version"}, "quorvex "},
+  };
+  for (const auto& C : Cases) {
+    QProcess Child;
+    Child.setProcessEnvironment(Env);
+    Child.start(QCoreApplication::applicationDirPath() + "/quorvex", C.Args);
+    ASSERT_TRUE(Child.waitForFinished(20000)) << C.Args.join(' ').toStdString();
+    const QString Out = QString::fromLocal8Bit(Child.readAllStandardOutput());
+    EXPECT_EQ(Child.exitStatus(), QProcess::NormalExit) << C.Args.join(' ').toStdString();
+    EXPECT_EQ(Child.exitCode(), 0) << QString::fromLocal8Bit(Child.readAllStandardError()).toStdString();
+    EXPECT_TRUE(Out.startsWith(C.Says)) << Out.toStdString();
+    EXPECT_EQ(Out.count('\n') == 1, C.Args.contains("--version")) << Out.toStdString();
+  }
 }
 
 TEST_F(MainFormTest, ClosingWritesSettingsAndStateThatTheNextStartReads) {
