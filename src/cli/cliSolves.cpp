@@ -3,9 +3,11 @@
 // them to and from other timers and spreadsheets. The database is the one the program writes.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <sys/stat.h>
 
 #include "cli/cliCommon.h"
 #include "files/uFileAccess.h"
@@ -133,7 +135,10 @@ int Export(const TSolvesOptions& O, const std::string& File, std::ostream& Out) 
   if (const auto Store = OpenExisting(O)) Solves = Store->Solves(O.Filter, true);
   if (const int Error = WriteFileAsAsked(File, WriteSolvesCsv(Solves)))
     throw EQuorvexError(File + ": cannot be written: " + FileErrorText(Error));
-  Out << CsvExportSummary(CountCsvExport(Solves), File) << "\n";
+  // Written into a device or a pipe (/dev/stdout), the summary would land in the CSV itself.
+  struct stat Info {};
+  const bool Regular = ::stat(File.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+  (Regular ? Out : std::cerr) << CsvExportSummary(CountCsvExport(Solves), File) << "\n";
   return kOk;
 }
 

@@ -103,6 +103,23 @@ size_t ApplyMoves(TPuzzle& Puzzle, const TMoveSequence& Sequence) {
   return Made;
 }
 
+namespace {
+
+// Undoes every turn made since the history held Before turns and puts Redo back; false, with the
+// reason added to Refusal, when a turn would not be undone.
+bool TakeBack(TPuzzle& Puzzle, size_t Before, std::vector<std::unique_ptr<TTurn>>& Redo, std::string& Refusal) {
+  while (Puzzle.UndoStack.size() > Before)
+    if (!Puzzle.Undo(false)) break;
+  if (Puzzle.UndoStack.size() > Before) {
+    Refusal += "; " + std::to_string(Puzzle.UndoStack.size() - Before) + " turns made before it could not be undone";
+    return false;
+  }
+  Puzzle.RedoStack = std::move(Redo);
+  return true;
+}
+
+}  // namespace
+
 bool ApplyMovesWhole(TPuzzle& Puzzle, const std::vector<TMove>& Moves, std::string& Refusal,
                      const std::function<bool(size_t Made)>& Going) {
   const size_t Before = Puzzle.UndoStack.size();
@@ -118,18 +135,31 @@ bool ApplyMovesWhole(TPuzzle& Puzzle, const std::vector<TMove>& Moves, std::stri
       Refusal += "; the " + std::to_string(i) + " before it stay made";
       return false;
     }
-    while (Puzzle.UndoStack.size() > Before)
-      if (!Puzzle.Undo(false)) break;
-    if (Puzzle.UndoStack.size() > Before) {
-      Refusal += "; " + std::to_string(Puzzle.UndoStack.size() - Before) + " turns made before it could not be undone";
-      return false;
-    }
-    Puzzle.RedoStack = std::move(Redo);
+    if (!TakeBack(Puzzle, Before, Redo, Refusal)) return false;
     Refusal += "; nothing was made";
     return false;
   }
   if (Moves.empty()) Puzzle.RedoStack = std::move(Redo);
   return true;
+}
+
+bool TryMovesWhole(TPuzzle& Puzzle, const std::vector<TMove>& Moves, std::string& Refusal) {
+  if (!Puzzle.UndoRecordEnabled()) return true;
+  const size_t Before = Puzzle.UndoStack.size();
+  std::vector<std::unique_ptr<TTurn>> Redo = std::move(Puzzle.RedoStack);
+  Puzzle.RedoStack.clear();
+  bool Whole = true;
+  for (size_t i = 0; i < Moves.size() && Whole; ++i) {
+    if (ApplyMove(Puzzle, Moves[i])) continue;
+    Refusal = "move " + std::to_string(i + 1) + " of " + std::to_string(Moves.size()) + " is refused by the puzzle";
+    Whole = false;
+  }
+  std::string Back;
+  if (!TakeBack(Puzzle, Before, Redo, Back)) {
+    Refusal = (Whole ? std::string("the sequence could not be tried") : Refusal) + Back;
+    return false;
+  }
+  return Whole;
 }
 
 std::optional<TMove> MoveFromTurn(const TNotation& Notation, const TPuzzle& Puzzle, int32_t AxisNo,

@@ -48,6 +48,10 @@ size_t ApplyMoves(TPuzzle& Puzzle, const TMoveSequence& Sequence);
 // stops the sequence, which is then taken back as a refusal is.
 bool ApplyMovesWhole(TPuzzle& Puzzle, const std::vector<TMove>& Moves, std::string& Refusal,
                      const std::function<bool(size_t Made)>& Going = {});
+// Whether ApplyMovesWhole would make the moves whole, asked by making them and taking them all
+// back: the puzzle and its histories end as they were either way. Lets an animation refuse a
+// sequence before its first move shows. A puzzle that records no history cannot be tried: true.
+bool TryMovesWhole(TPuzzle& Puzzle, const std::vector<TMove>& Moves, std::string& Refusal);
 // The move a turn of the puzzle was: quarter turns on a cube when the angle is a whole number of
 // them, else stops, counted on the layers as they now stand, so call it right after the turn.
 // Nullopt for a turn of no angle or one that does not end on a stop.

@@ -103,10 +103,32 @@ bool TMainForm::MakeMoves(const QString& Text, bool Animated, bool Assisted) {
 
 bool TMainForm::MakeMoveList(const std::vector<TMove>& Moves, bool Animated, bool Assisted) {
   if (!CurrentPuzzle || CurrentPuzzle->TurningState != tsFree || Busy() || FInteractiveDisabled) return false;
+  // A sequence the puzzle would refuse part-way is refused whole. An animation is tried first, at
+  // once and taken back, which costs far less than showing it; a batch made at once is taken back
+  // below when a move is refused.
+  if (Animated) {
+    std::string Refusal;
+    bool Whole = false;
+    try {
+      TInteractiveLock Lock(*this);
+      Whole = TryMovesWhole(*CurrentPuzzle, Moves, Refusal);
+    } catch (const std::exception& E) {
+      Refusal = E.what();
+    }
+    if (!Whole) {
+      GraphicsEngine->ReCalc();
+      ShowNote("Moves: " + QString::fromStdString(Refusal) + "; nothing was made.");
+      return false;
+    }
+  }
   if (Assisted && !Moves.empty() && FSolveTimer) FSolveTimer->MarkAssisted();
   size_t Made = 0;
   bool Cancelled = false;
+  bool Refused = false;
   QString Failure;
+  // Taken aside while a batch is made at once: the first turn clears it, a refusal puts it back.
+  const size_t Before = CurrentPuzzle->UndoStack.size();
+  std::vector<std::unique_ptr<TTurn>> Redo;
   try {
     TLongOperation Operation(*this);
     if (Animated) {
@@ -127,13 +149,18 @@ bool TMainForm::MakeMoveList(const std::vector<TMove>& Moves, bool Animated, boo
       Clock.start();
       qint64 Shown = 0;
       const bool Timed = SolveGoingOn();
+      Redo = std::move(CurrentPuzzle->RedoStack);
+      CurrentPuzzle->RedoStack.clear();
       for (const TMove& Move : Moves) {
         if (Operation.StopRequested() || (Progress && Progress->wasCanceled())) {
           Cancelled = true;
           break;
         }
         const std::optional<TNotationTurn> Turn = ResolveMove(*CurrentPuzzle, Move);
-        if (!Turn || !MakeTurn(*CurrentPuzzle, *Turn)) break;
+        if (!Turn || !MakeTurn(*CurrentPuzzle, *Turn)) {
+          Refused = true;
+          break;
+        }
         ++Made;
         if (Timed) SolveNoteMoves();
         // A clock read costs more than a turn of a small puzzle: looked at every few moves.
@@ -155,6 +182,16 @@ bool TMainForm::MakeMoveList(const std::vector<TMove>& Moves, bool Animated, boo
           Progress->setValue(static_cast<int>(std::min<size_t>(Made, INT_MAX)));
         }
       }
+      if (Refused && CurrentPuzzle->UndoRecordEnabled()) {
+        while (CurrentPuzzle->UndoStack.size() > Before)
+          if (!CurrentPuzzle->Undo(false)) break;
+        if (CurrentPuzzle->UndoStack.size() == Before) {
+          CurrentPuzzle->RedoStack = std::move(Redo);
+          if (Timed) SolveNoteMoves();
+        }
+      } else if (Made == 0) {
+        CurrentPuzzle->RedoStack = std::move(Redo);
+      }
     }
   } catch (const std::exception& E) {
     Failure = QString::fromStdString(E.what());
@@ -167,6 +204,13 @@ bool TMainForm::MakeMoveList(const std::vector<TMove>& Moves, bool Animated, boo
     ShowError(QString("Moves: %1 of %2 made; then: %3").arg(Made).arg(Moves.size()).arg(Failure));
   } else if (Cancelled) {
     ShowNote(QString("Moves: %1 of %2 made; cancelled. Undo takes them back.").arg(Made).arg(Moves.size()));
+  } else if (Refused) {
+    const size_t Left = CurrentPuzzle->UndoRecordEnabled()
+                            ? CurrentPuzzle->UndoStack.size() - std::min(Before, CurrentPuzzle->UndoStack.size())
+                            : Made;
+    ShowNote(Left == 0 ? QString("Moves: move %1 of %2 is refused by the puzzle; nothing was made.").arg(Made + 1).arg(Moves.size())
+                       : QString("Moves: move %1 of %2 is refused by the puzzle; %3 made before it stay.").arg(Made + 1).arg(Moves.size()).arg(Left));
+    return false;
   } else if (Made < Moves.size()) {
     ShowNote(QString("Moves: %1 of %2 made; the puzzle refused the next one.").arg(Made).arg(Moves.size()));
   }

@@ -180,6 +180,15 @@ TEST(WholeSequences, AStoppedOrRefusedSequenceTakesBackWhatItMade) {
   EXPECT_EQ(P.UndoCount(), 0);
   EXPECT_EQ(P.RedoStack.size(), 1u);
 
+  // Tried, the moves are taken back whether the puzzle takes them or not.
+  EXPECT_FALSE(TryMovesWhole(P, Flatten(ParseMoves("R U R'", Noted.Notation)), Refusal));
+  EXPECT_EQ(Refusal, "move 3 of 3 is refused by the puzzle");
+  EXPECT_TRUE(TryMovesWhole(P, Flatten(ParseMoves("R U", Noted.Notation)), Refusal));
+  EXPECT_EQ(P.UndoCount(), 0);
+  EXPECT_EQ(P.RedoStack.size(), 1u);
+  for (size_t i = 0; i < Back.size(); ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(static_cast<double>(Back[i].FData[k] - Start[i].FData[k]), 0.0, 1e-9);
+
   EXPECT_TRUE(ApplyMovesWhole(P, Flatten(ParseMoves("R U", Noted.Notation)), Refusal));
   EXPECT_EQ(P.UndoCount(), 2);
   EXPECT_TRUE(P.RedoStack.empty());

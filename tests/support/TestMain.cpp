@@ -10,8 +10,24 @@
 
 #include "geometry/uUtils.h"
 
+namespace {
+
+// A run split into shards (ctest runs the long executables so) picks its tests before the
+// environment is set up; the programs a test starts then (the test program itself with one test's
+// filter, the window) must run whole, not as a shard of this run.
+class TWholeChildren : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ::unsetenv("GTEST_TOTAL_SHARDS");
+    ::unsetenv("GTEST_SHARD_INDEX");
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new TWholeChildren);
   TUtils::SetRandomSeed(12345);
   // A test program started by another keeps the folders the first one chose.
   std::string Home;

@@ -52,10 +52,12 @@ struct TProgramFolder {
   }
 
   QString Path(const QString& Name) const { return Dir.path() + "/" + Name; }
+  // The folder holds none of the user's files, so they go to the data folder the runs are given.
+  QString JournalPath() const { return Path("home/XDG_DATA_HOME/quorvex/Recovery.journal"); }
 
   // The journal as it is now: a start has got as far as its puzzle when this changes.
   QString JournalStamp() const {
-    const QFileInfo Info(Path("Recovery.journal"));
+    const QFileInfo Info(JournalPath());
     if (!Info.exists()) return QString();
     return QString::number(Info.lastModified().toMSecsSinceEpoch()) + "/" + QString::number(Info.size()) + "/" +
            QString::number(Info.birthTime().toMSecsSinceEpoch());
@@ -129,7 +131,7 @@ TEST(BrokenDocumentsTest, TheProgramStaysAliveOnEachAndStartsAgainWithoutAFile) 
     Run.Child->waitForFinished(10000);
   }
   for (TRun& Run : Runs) {
-    EXPECT_TRUE(QFile::exists(Run.Folder->Path("Recovery.journal"))) << Run.Name.toStdString();
+    EXPECT_TRUE(QFile::exists(Run.Folder->JournalPath())) << Run.Name.toStdString();
     StartProgram(Run, {});
   }
   Dead = NotAlive(Runs);

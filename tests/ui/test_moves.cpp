@@ -94,6 +94,24 @@ TEST_F(MainFormTest, AVeryLongSequenceIsKeptWhole) {
   EXPECT_EQ(Entry->text(), Long);
 }
 
+TEST_F(MainFormTest, ASequenceThePuzzleRefusesPartWayIsRefusedWhole) {
+  // Made at once or animated, the moves before the refused one used to stay made.
+  TMainForm& F = Start({QStringLiteral(QUORVEX_SOURCE_DIR "/data/Puzzles/Special/irreversible3.xml")});
+  ASSERT_TRUE(F.MakeMoves("U", false));
+  ASSERT_TRUE(F.CurrentPuzzle->Undo(false));
+  const auto Before = Geometry();
+  for (const bool Animated : {false, true}) {
+    SCOPED_TRACE(Animated ? "animated" : "at once");
+    EXPECT_FALSE(F.MakeMoves("R U R'", Animated));
+    EXPECT_EQ(F.CurrentPuzzle->UndoCount(), 0);
+    EXPECT_EQ(F.CurrentPuzzle->RedoStack.size(), 1u) << "the redo history is kept";
+    EXPECT_TRUE(SameGeometry(Before, Geometry()));
+    EXPECT_TRUE(F.NoteText().contains("move 3 of 3 is refused by the puzzle; nothing was made"))
+        << F.NoteText().toStdString();
+  }
+  EXPECT_TRUE(Errors.isEmpty()) << "a refusal is a note, not a box";
+}
+
 TEST_F(MainFormTest, TheGenericKeysTurnTheMegaminx) {
   TMainForm& F = Start({kMegaminx});
   ASSERT_EQ(F.CurrentPuzzle->FAxes.size(), 6u);
