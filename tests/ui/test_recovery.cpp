@@ -362,14 +362,15 @@ TEST_F(RecoveryTest, ARecoveryThatFailsOrDiedBeforeNeverTakesTheStartDown) {
     EXPECT_NO_THROW(F = &Start());
     ASSERT_NE(F, nullptr);
     WaitFor([] { return false; }, 100);  // the first events, where the mark goes
-    EXPECT_NE(F->CurrentPuzzle, nullptr);
-    EXPECT_EQ(F->CurrentPuzzle->Header.Name, kDefaultName);
-    EXPECT_TRUE(F->NoteText().contains("Recovery.journal.bad")) << F->NoteText().toStdString();
-    EXPECT_TRUE(QFile::exists(Path("Recovery.journal.bad")));
+    ASSERT_NE(F->CurrentPuzzle, nullptr);
+    // The snapshot holds the puzzle whole: the position comes back, named with the generic moves
+    // since the document's own names no longer load.
+    EXPECT_EQ(F->CurrentPuzzle->Header.Name, "Cube 2x2x2");
+    EXPECT_EQ(F->CurrentPuzzle->UndoCount(), 2);
+    EXPECT_TRUE(F->NoteText().contains("Recovered")) << F->NoteText().toStdString();
     EXPECT_FALSE(QFile::exists(F->Journal()->RecoveringMarkName().c_str()));
     Abandon();
   }
-  QFile::remove(Path("Recovery.journal.bad"));
 
   // A start that died in the middle of a recovery left its mark: the next one does not try again,
   // keeps the journal and its snapshot aside and shows the default puzzle, not the saved state.
